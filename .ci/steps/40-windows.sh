@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# KorvelPallisk.dll cross-built with mingw-w64: the whole test suite and the host program
-# (tests/windows/) run under Wine for 64-bit Windows, and the 32-bit x86 DLL's export table is
-# checked with objdump.
+# KorvelPallisk.dll cross-built with mingw-w64 as a new user would build it: into a folder of
+# their choosing, with no Wine prefix yet. The whole test suite and the host program
+# (tests/windows/) then run under Wine for 64-bit Windows, which makes the prefix on first use;
+# the 32-bit x86 DLL's export table is checked with objdump.
 #   bash .ci/steps/40-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -10,20 +11,14 @@ cd "$(dirname "$0")/../.."
 # inspected, not run.
 tools/install-packages.sh --no-install-recommends cmake make mingw-w64 mingw-w64-tools wine wine64 googletest
 
-# One prefix per build directory (about 700 MB), reused from run to run; the build needs it too,
-# since test discovery runs the test programs. A persistent, warmed-up Wine server keeps CTest
-# from waiting on the pipe that Wine's background processes would otherwise hold open.
-export WINEPREFIX="$PWD/build/windows-x64/wineprefix"
+build=build/ci-windows-x64
+rm -rf "$build"
+unset WINEPREFIX
 export WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
-timeout 300 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
-timeout 300 wine wineboot -i >/dev/null 2>&1
-
-# Bounded: about 5 minutes to build and 2 to test on 2 cores.
-timeout 900 cmake --preset windows-x64
-timeout 1200 cmake --build --preset windows-x64 -j"$(nproc)"
-timeout 900 ctest --preset windows-x64 --timeout 120
+# Bounded: about 2 minutes to build and 1 to test on 2 cores.
+timeout 600 cmake -S . -B "$build" --preset windows-x64
+timeout 1200 cmake --build "$build" -j"$(nproc)"
+(cd "$build" && timeout 900 ctest -j"$(nproc)" --timeout 120 --output-on-failure)
 
 timeout 600 cmake --preset windows-x86
 timeout 900 cmake --build --preset windows-x86 -j"$(nproc)"

@@ -1,10 +1,25 @@
 #!/bin/sh
-# Runs a Windows program under Wine in the given prefix: wine-run.sh PREFIX PROGRAM [ARGS...]
-# CTest and GoogleTest's test discovery call it as the cross-compiling emulator. The prefix is
-# made on first use (about 700 MB); start `wineserver -p` and run `wineboot` first to keep
-# CTest from waiting on Wine's background processes.
-WINEPREFIX=$1
+# Runs a Windows program under Wine: wine-run.sh DEFAULT_PREFIX PROGRAM [ARGS...]
+# CTest and GoogleTest's test discovery (at test time) call it as the cross-compiling emulator.
+# The prefix is $WINEPREFIX when set, else DEFAULT_PREFIX (the build folder's own). A missing
+# prefix is made here (about 700 MB, 10 s), once, under a lock: tests run two at a time, and two
+# Wine sessions setting up one prefix at once break it. Its background processes get no output
+# streams, so none of them keeps CTest waiting on a pipe.
+WINEPREFIX=${WINEPREFIX:-$1}
 shift
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
+ready="$WINEPREFIX/.korvel-ready"
+if [ ! -e "$ready" ]; then
+  mkdir -p "$(dirname "$WINEPREFIX")" || exit 1
+  (
+    flock 9 || exit 1
+    if [ ! -e "$ready" ]; then
+      wineboot -i </dev/null >/dev/null 2>&1 || exit 1
+      # Until the server has stopped, the registry may not be on disk yet.
+      wineserver -w
+      touch "$ready"
+    fi
+  ) 9>"$WINEPREFIX.lock" || { echo "wine-run.sh: cannot set up the Wine prefix $WINEPREFIX" >&2; exit 1; }
+fi
 exec wine "$@"
