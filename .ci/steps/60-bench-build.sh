@@ -11,7 +11,9 @@ timeout 600 build/bench/bench/korvel_bench --benchmark_min_time=0.001 --benchmar
 # The picture generator of the whole-process benchmark, on a small size.
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-build/bench/bench/make_pictures "$out" 64 48 >/dev/null
+for kind in scene plasma; do build/bench/bench/make_pictures "$kind" "$out" 64 48 >/dev/null; done
 for depth in 1 4 8 16 24 32; do
-  build/bench/cli/pallisk "$out/picture_64x48_$depth.bmp" "$out/result_$depth.bmp" 30
+  for kind in scene plasma; do
+    build/bench/cli/pallisk "$out/${kind}_64x48_$depth.bmp" "$out/result_$depth.bmp" 30
+  done
 done
