@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "cli/report.hpp"
+
 namespace korvel::cli {
 
 std::optional<std::int32_t> ParseInt32(const std::string& text, const std::string& what,
@@ -13,11 +15,11 @@ std::optional<std::int32_t> ParseInt32(const std::string& text, const std::strin
   std::int32_t value = 0;
   const auto [end, error] = std::from_chars(first, last, value);
   if (error == std::errc::result_out_of_range) {
-    problem = what + " '" + text + "' is out of range (-2147483648 to 2147483647)";
+    problem = what + " " + QuotedWord(text) + " is out of range (-2147483648 to 2147483647)";
     return std::nullopt;
   }
   if (error != std::errc() || end != last || text.empty()) {
-    problem = what + " '" + text + "' is not a whole number";
+    problem = what + " " + QuotedWord(text) + " is not a whole number";
     return std::nullopt;
   }
   return value;

@@ -1,4 +1,5 @@
-// Writing a target so that a reader sees either the old file or the complete new one.
+// Writing a target so that a reader sees either the old file or the complete new one, and so
+// that an interrupted run leaves no temporary file.
 #pragma once
 
 #include <functional>
@@ -9,11 +10,22 @@
 namespace korvel::cli {
 
 // `write` fills the file at the path it is given and answers whether it succeeded. A regular
-// target (or none yet) is written to a fresh temporary file in the same directory, flushed to
-// disk and renamed over the target; on any failure the temporary file is removed and the
-// target is untouched. A target that exists but is not a regular file (a device such as
-// /dev/null, a pipe) is written in place, since renaming over it would replace the device.
+// target (or none yet) is written to a fresh temporary file in the same directory and renamed
+// over the target; on any failure the temporary file is removed and the target is untouched.
+// A replaced target keeps its permissions, and its owner and group wherever the process may set
+// them; a target the user could not open for writing is not replaced. A symbolic link stays a
+// link and the file it names is replaced; a dangling link or a loop is refused. A target that
+// exists but is not a regular file (a device such as /dev/null, a pipe) is written in place,
+// since renaming over it would replace the device.
 FileResult WriteAtomically(const std::string& target,
                            const std::function<bool(const std::string& path)>& write);
+
+// Installs handlers for SIGINT, SIGTERM and SIGHUP (where the system has them) that remove the
+// temporary files being written and then end the process by the same signal. A signal that was
+// ignored when the command started stays ignored.
+void RemoveTemporariesOnSignals();
+
+// How many temporary files can be in flight at once: one per thread.
+inline constexpr int kMaxTemporaries = 1100;
 
 }  // namespace korvel::cli

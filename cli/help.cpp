@@ -20,19 +20,20 @@ void PrintHelp() {
   pallisk rescale MODE VALUE SOURCE TARGET
       Rescale SOURCE with bilinear resampling and write TARGET at 24 bits. MODE (either
       case): P VALUE percent of the size, W new width VALUE, H new height VALUE,
-      F fit the longer side to VALUE. The other side keeps the proportions.
-  pallisk --out-dir DIR [-j N] [--list FILE] THRESHOLD [SOURCE...]
+      F fit the longer side to VALUE (at least 1). The other side keeps the proportions.
+  pallisk --out-dir DIR [-j N] [--list FILE] [--list0 FILE] THRESHOLD [SOURCE...]
       Whiten many files at once, each into DIR/<its file name>. --list FILE adds the
-      sources named in FILE, one per line ("-" reads standard input). -j N runs N files
-      at a time (default: one per hardware thread). A failing file is reported and the
-      others go on.
+      sources named in FILE, one per line ("-" reads standard input); --list0 FILE adds
+      sources separated by NUL bytes (find -print0). -j N runs N files at a time (default:
+      one per hardware thread). A failing file is reported and the others go on; no file
+      is written onto another source of the run.
   pallisk --help | --version
 
 THRESHOLD and VALUE are whole numbers from -2147483648 to 2147483647. Accepted sources:
 uncompressed 1, 4, 8, 16, 24 or 32 bits per pixel, bottom-up rows, at most 2^28 pixels.
-Targets are written to a temporary file beside them and renamed into place, so a failure
-leaves an existing target (or a source that is also the target) as it was. For a source
-called "inspect" or "rescale", or starting with "-", write: pallisk -- SOURCE TARGET THRESHOLD
+Targets are written to a temporary file beside them and renamed into place, so a failure or
+a signal leaves an existing target (or a source that is also the target) as it was. For a
+source called "inspect" or "rescale", or starting with "-": pallisk -- SOURCE TARGET THRESHOLD
 
 Exit status: 0 done, 1 some file could not be read or written, 2 bad command line.
 )",

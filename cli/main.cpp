@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cli/atomic_file.hpp"
 #include "cli/batch.hpp"
 #include "cli/help.hpp"
 #include "cli/inspect.hpp"
 #include "cli/report.hpp"
 #include "cli/rescale_command.hpp"
+#include "cli/system.hpp"
 #include "cli/whiten_job.hpp"
 
 namespace {
@@ -41,10 +43,19 @@ int Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace korvel::cli;
+  GuardStandardStreams();
+  RemoveTemporariesOnSignals();
+  int status = kExitFailed;
   try {
-    return Run(std::vector<std::string>(argv + 1, argv + argc));
+    status = Run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pallisk: %s\n", e.what());
-    return korvel::cli::kExitFailed;
   }
+  // Lost output (a full disk, a closed pipe) must not pass for success.
+  if (const auto lost = CloseStandardOutput()) {
+    std::fprintf(stderr, "pallisk: %s\n", lost->c_str());
+    if (status == kExitOk) status = kExitFailed;
+  }
+  return status;
 }

@@ -18,6 +18,15 @@ struct FileError {
 // An empty result means the file was processed.
 using FileResult = std::optional<FileError>;
 
+// A name as it can be shown on a terminal: unchanged unless it holds control characters (escape
+// sequences, carriage returns), which are quoted as ls does: 'a'$'\n''b'.
+std::string Quoted(const std::string& name);
+
+// A word of the command line in single quotes, or quoted as Quoted does when it holds control
+// characters.
+std::string QuotedWord(const std::string& word);
+
+// The file is quoted; names inside a reason are quoted where the reason is made.
 std::string FormatError(const FileError& error);
 void PrintError(const FileError& error);
 // For mistakes on the command line; adds a pointer to --help.

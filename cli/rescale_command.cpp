@@ -29,14 +29,19 @@ int RunRescale(const std::vector<std::string>& args) {
   const std::string& source = args[2];
   const std::string& target = args[3];
   if (!IsMode(mode)) {
-    PrintUsageError("rescale mode '" + mode +
-                    "' is none of P (percent), W (width), H (height), F (fit in a square)");
+    PrintUsageError("rescale mode " + QuotedWord(mode) +
+                    " is none of P (percent), W (width), H (height), F (fit in a square)");
     return kExitUsage;
   }
   std::string problem;
   const auto value = ParseInt32(args[1], "rescale value", problem);
   if (!value) {
     PrintUsageError(problem);
+    return kExitUsage;
+  }
+  // The library turns a size below 1 into a 1 x 1 picture; asked for on purpose, it never is.
+  if (*value < 1) {
+    PrintUsageError("rescale value " + QuotedWord(args[1]) + " must be at least 1");
     return kExitUsage;
   }
 

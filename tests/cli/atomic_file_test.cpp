@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -181,6 +184,173 @@ TEST(AtomicFile, ReplacedTargetKeepsItsPermissionsAndSymbolicLink) {
   struct stat info {};
   ASSERT_EQ(stat(real.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFile, ReplacedTargetKeepsItsOwnerAndGroup) {
+  const std::optional<uid_t> nobody = Nobody();
+  if (!nobody) GTEST_SKIP() << "only root may give a file to another user";
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  const std::string target = dir.File("theirs.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));
+  WriteFileBytes(target, "old");
+  ASSERT_EQ(chown(target.c_str(), *nobody, gid_t(*nobody)), 0);
+  ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+  const CliRun run = RunCli({source, target, "30"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, *nobody);
+  EXPECT_EQ(info.st_gid, gid_t(*nobody));
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_NE(ReadFileBytes(target), "old");
+}
+
+// Run as "nobody" on files of root: what cp would refuse is refused, and why is said.
+TEST(AtomicFile, AUserReplacesOnlyWhatTheyCouldWrite) {
+  const std::optional<uid_t> nobody = Nobody();
+  if (!nobody) GTEST_SKIP() << "needs root to run the command as another user";
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));
+  const struct {
+    const char* what;
+    mode_t directoryMode;
+    mode_t fileMode;
+    bool ownedByUser;
+    int status;
+    std::string reason;  // after "pallisk: TARGET: "; "%s" stands for the directory
+  } cases[] = {
+      {"another's read-only file in a folder anyone may write", 0777, 0644, false, 1,
+       "target not writable (Permission denied)"},
+      {"another's writable file in a sticky folder", 01777, 0666, false, 1,
+       "target not writable: it belongs to another user and %s is a sticky directory, where "
+       "only the owner may replace it"},
+      {"the user's own file in a sticky folder", 01777, 0644, true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir.File("folder");
+    std::filesystem::create_directory(folder);
+    const std::string target = folder + "/t.bmp";
+    WriteFileBytes(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), c.fileMode), 0);
+    if (c.ownedByUser) {
+      ASSERT_EQ(chown(target.c_str(), *nobody, gid_t(-1)), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), c.directoryMode), 0);
+    CliOptions options;
+    options.user = nobody;
+    const CliRun run = RunCli({source, target, "30"}, options);
+    EXPECT_EQ(run.status, c.status);
+    std::string reason = c.reason;
+    if (const auto at = reason.find("%s"); at != std::string::npos) reason.replace(at, 2, folder);
+    EXPECT_EQ(run.err, reason.empty() ? "" : "pallisk: " + target + ": " + reason + "\n");
+    EXPECT_EQ(ReadFileBytes(target) == "old", c.status != 0);
+    EXPECT_EQ(Listing(folder), std::vector<std::string>{"t.bmp"});
+    std::filesystem::remove_all(folder);
+  }
+}
+
+TEST(AtomicFile, TheLongestNamesCanBeWritten) {
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));
+  // NAME_MAX is 255 bytes; the temporary name adds about 21. "é" is two bytes, so that a cut
+  // through the middle of a character would show.
+  for (const std::string& base : {std::string(200, 'a'), std::string(240, 'b'),
+                                  std::string(251, 'c') + ".bmp", std::string(1, 'd') + [] {
+                                    std::string accents;
+                                    for (int i = 0; i < 127; ++i) accents += "\xC3\xA9";
+                                    return accents;
+                                  }()}) {
+    SCOPED_TRACE(base.size());
+    const std::string target = dir.File(base);
+    WriteFileBytes(target, "old");
+    const CliRun run = RunCli({source, target, "30"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFileBytes(target), "old");
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{base, "source.bmp"}));
+    std::filesystem::remove(target);
+  }
+}
+
+TEST(AtomicFile, LinkThatLeadsNowhereIsRefusedAndKept) {
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));
+  std::filesystem::create_symlink("loop-b", dir.File("loop-a"));
+  std::filesystem::create_symlink("loop-a", dir.File("loop-b"));
+  std::filesystem::create_symlink("missing/nothing.bmp", dir.File("dangling"));
+  const struct {
+    std::string target;
+    std::string reason;
+  } cases[] = {
+      {dir.File("dangling"), "is a dangling symbolic link: nothing written"},
+      {dir.File("loop-a"), "is a loop of symbolic links: nothing written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const CliRun run = RunCli({source, c.target, "30"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pallisk: " + c.target + ": " + c.reason + "\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(c.target)) << "have the link replaced";
+  }
+  EXPECT_EQ(Listing(dir.path()),
+            (std::vector<std::string>{"dangling", "loop-a", "loop-b", "source.bmp"}));
+}
+
+// Sends the signal as soon as a temporary file appears in `directory`, which the command then
+// writes for a while (a picture of tens of megabytes).
+int SignalWhileWriting(CliProcess& process, const std::string& directory, int signalNumber) {
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) return -1;
+  alignas(inotify_event) char buffer[4096];
+  bool seen = false;
+  while (!seen) {
+    pollfd wait{watch, POLLIN, 0};
+    if (poll(&wait, 1, 20000) != 1) break;
+    const ssize_t length = read(watch, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && std::string(event->name).find(".pallisk-") != std::string::npos) {
+        seen = true;
+      }
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  if (!seen) return -1;
+  return kill(process.Pid(), signalNumber);
+}
+
+TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  const std::string picture = NoiseBmp(24, 3000, 3000);
+  WriteFileBytes(source, picture);
+  const std::string out = dir.File("out");
+  std::filesystem::create_directory(out);
+  const struct {
+    const char* what;
+    int signalNumber;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"single file, SIGTERM", SIGTERM, {source, out + "/t.bmp", "30"}},
+      {"single file, SIGHUP", SIGHUP, {source, out + "/t.bmp", "30"}},
+      {"batch, SIGINT", SIGINT, {"--out-dir", out, "-j", "2", "30", source, source + "2"}},
+  };
+  WriteFileBytes(source + "2", picture);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CliProcess process(c.args);
+    ASSERT_EQ(SignalWhileWriting(process, out, c.signalNumber), 0) << "have no temporary file";
+    const CliRun run = process.Wait();
+    EXPECT_EQ(run.status, 128 + c.signalNumber) << run.err;
+    for (const std::string& name : Listing(out)) {
+      EXPECT_EQ(name.find(".pallisk-"), std::string::npos) << "have " << name << " left";
+    }
+  }
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ TEST(Batch, BadCommandLinesAreUsageErrors) {
       {{"--out-dir", dir.path(), "-jx", "5", "a.bmp"}, "job count 'x' is not a whole number"},
       {{"--out-dir", dir.path(), "--fast", "5", "a.bmp"}, "unknown option '--fast'"},
       {{"--out-dir", dir.path(), "five", "a.bmp"}, "threshold 'five' is not a whole number"},
+      // A word that would steer the terminal is quoted.
+      {{"--out-dir", dir.path(), "--\x1B[2J", "5", "a.bmp"}, "unknown option '--'$'\\033''[2J'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.complaint);
@@ -156,6 +158,227 @@ TEST(Batch, MissingListFileStopsBeforeAnyWork) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "pallisk: " + list + ": cannot open the list file\n");
   EXPECT_FALSE(FileExists(f.out + "/good0.bmp"));
+}
+
+// Files of a run laid out under one directory, named relative to it as the command sees them.
+struct Layout {
+  struct File {
+    std::string path;
+    unsigned seed;       // a noise picture
+    std::string linkTo;  // or, when set, a symbolic link to this
+  };
+  explicit Layout(const std::vector<File>& files) {
+    for (const File& file : files) {
+      std::filesystem::create_directories(std::filesystem::path(dir.File(file.path)).parent_path());
+      if (!file.linkTo.empty()) {
+        std::filesystem::create_symlink(file.linkTo, dir.File(file.path));
+        continue;
+      }
+      original[file.path] = NoiseBmp(file.seed % 2 ? 24 : 8, 9, 7, file.seed);
+      WriteFileBytes(dir.File(file.path), original[file.path]);
+    }
+  }
+  // What Pallisk makes of the original bytes of `path`.
+  std::string Whitened(const std::string& path, std::int32_t threshold) const {
+    const TempDir scratch;
+    WriteFileBytes(scratch.File("in.bmp"), original.at(path));
+    if (CallPallisk(scratch.File("in.bmp"), scratch.File("out.bmp"), threshold) != 999) return "";
+    return ReadFileBytes(scratch.File("out.bmp"));
+  }
+  TempDir dir;
+  std::map<std::string, std::string> original;
+};
+
+TEST(Batch, NoRunWritesOntoOneOfItsSources) {
+  const struct {
+    const char* what;
+    std::vector<Layout::File> files;
+    std::vector<std::string> sources;
+    bool viaList;
+    std::string err;
+    std::vector<std::pair<std::string, std::string>> want;  // file -> "" unchanged, or whitened
+                                                            // from this file's original
+  } cases[] = {
+      {"a source in the output directory is written from itself only",
+       {{"a/x.bmp", 1, ""}, {"out/x.bmp", 2, ""}},
+       {"a/x.bmp", "out/x.bmp"},
+       false,
+       "pallisk: a/x.bmp: skipped: its result would replace out/x.bmp, a source of this run\n"
+       "pallisk: 1 of 2 files failed\n",
+       {{"a/x.bmp", ""}, {"out/x.bmp", "out/x.bmp"}}},
+      {"the same in the other order, from a list",
+       {{"a/x.bmp", 1, ""}, {"out/x.bmp", 2, ""}},
+       {"out/x.bmp", "a/x.bmp"},
+       true,
+       "pallisk: a/x.bmp: skipped: its result would replace out/x.bmp, a source of this run\n"
+       "pallisk: 1 of 2 files failed\n",
+       {{"a/x.bmp", ""}, {"out/x.bmp", "out/x.bmp"}}},
+      {"a target that links to another source is the same file under another name",
+       {{"in/y.bmp", 3, ""}, {"in/z.bmp", 4, ""}, {"out/y.bmp", 0, "../in/z.bmp"}},
+       {"in/y.bmp", "in/z.bmp"},
+       false,
+       "pallisk: in/y.bmp: skipped: its result would replace in/z.bmp, a source of this run\n"
+       "pallisk: 1 of 2 files failed\n",
+       {{"in/y.bmp", ""}, {"in/z.bmp", ""}, {"out/z.bmp", "in/z.bmp"}}},
+      {"an existing target written by two sources goes to the first",
+       {{"a/w.bmp", 5, ""}, {"b/w.bmp", 6, ""}, {"out/w.bmp", 7, ""}},
+       {"a/w.bmp", "b/w.bmp"},
+       true,
+       "pallisk: b/w.bmp: skipped: out/w.bmp is already written from a/w.bmp\n"
+       "pallisk: 1 of 2 files failed\n",
+       {{"a/w.bmp", ""}, {"b/w.bmp", ""}, {"out/w.bmp", "a/w.bmp"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Layout layout(c.files);
+    CliOptions options;
+    options.workingDirectory = layout.dir.path();
+    std::vector<std::string> args = {"--out-dir", "out", "-j", "2", "20"};
+    if (c.viaList) {
+      args.insert(args.end(), {"--list", "-"});
+      for (const std::string& source : c.sources) options.input += source + "\n";
+    } else {
+      args.insert(args.end(), c.sources.begin(), c.sources.end());
+    }
+    const CliRun run = RunCli(args, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.err);
+    for (const auto& [file, from] : c.want) {
+      SCOPED_TRACE(file);
+      const std::string want = from.empty() ? layout.original.at(file) : layout.Whitened(from, 20);
+      EXPECT_FALSE(want.empty());
+      EXPECT_TRUE(ReadFileBytes(layout.dir.File(file)) == want)
+          << (from.empty() ? "have it changed" : "have bytes other than the result of " + from);
+    }
+  }
+}
+
+TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
+  BatchFixture f(9);
+  const std::string longName = f.in + "/" + std::string(5000, 'n') + ".bmp";
+  const std::string oddName = f.in + "/new\nline.bmp";
+  WriteFileBytes(oddName, ReadFileBytes(f.good[2]));
+  const struct {
+    const char* option;
+    std::string list;  // the list's bytes
+    std::string path;  // or, when set, this file as the list
+    int status;
+    std::string complaint;  // after "pallisk: LIST: "; empty: none
+    std::vector<std::string> written;
+  } cases[] = {
+      {"--list",
+       f.good[0] + "\n" + f.good[1] + "\n" + f.good[2],
+       "",
+       0,
+       "",
+       {"good0.bmp", "good1.bmp", "good2.bmp"}},
+      // As find -print0 writes it: only the first name would be taken as a line.
+      {"--list",
+       f.good[0] + '\0' + f.good[1] + '\0',
+       "",
+       1,
+       "line 1 holds a NUL byte (for NUL-separated names, as find -print0 writes them, use "
+       "--list0)",
+       {}},
+      {"--list0",
+       f.good[0] + '\0' + oddName + '\0' + f.good[1],
+       "",
+       0,
+       "",
+       {"good0.bmp", "good1.bmp", "new\nline.bmp"}},
+      {"--list0",
+       f.good[0] + '\0' + '\0' + f.good[1] + '\0',
+       "",
+       1,
+       "name 2 is empty",
+       {"good0.bmp"}},
+      // A line longer than any path stops the reading without holding it all in memory; the
+      // names before it are done.
+      {"--list",
+       f.good[0] + "\n" + longName + "\n" + f.good[1] + "\n",
+       "",
+       1,
+       "line 2 is longer than a path can be (4095 bytes)",
+       {"good0.bmp"}},
+      {"--list", "", f.in, 1, "cannot read the list file (Is a directory)", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.complaint);
+    std::filesystem::remove_all(f.out);
+    std::string list = c.path;
+    if (list.empty()) {
+      list = f.dir.File("list");
+      WriteFileBytes(list, c.list);
+    }
+    const CliRun run = RunCli({"--out-dir", f.out, "-j", "2", c.option, list, "9"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.complaint.empty() ? "" : "pallisk: " + list + ": " + c.complaint + "\n");
+    std::vector<std::string> written;
+    if (std::filesystem::exists(f.out)) {
+      for (const auto& entry : std::filesystem::directory_iterator(f.out)) {
+        written.push_back(entry.path().filename().string());
+      }
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written);
+  }
+}
+
+TEST(Batch, WorkStartsWhileTheListIsStillBeingWritten) {
+  BatchFixture f(3);
+  CliOptions options;
+  options.inputPipe = true;
+  CliProcess process({"--out-dir", f.out, "--list", "-", "3"}, options);
+  process.Input(f.good[0] + "\n");
+  // The list stays open: the first target must appear all the same.
+  const std::string first = f.out + "/good0.bmp";
+  for (int waited = 0; waited < 2000 && !FileExists(first); ++waited) usleep(10000);
+  EXPECT_TRUE(FileExists(first)) << "have no work done before the list ends";
+  process.Input(f.good[1] + "\n");
+  const CliRun run = process.Wait();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFileBytes(first) == f.want["good0.bmp"]);
+  EXPECT_TRUE(ReadFileBytes(f.out + "/good1.bmp") == f.want["good1.bmp"]);
+}
+
+TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
+  const std::optional<uid_t> nobody = Nobody();
+  if (!nobody) GTEST_SKIP() << "needs root to run the command as another user with few processes";
+  BatchFixture f(30);
+  std::filesystem::create_directory(f.out);
+  std::filesystem::permissions(f.out, std::filesystem::perms::all);
+  std::vector<std::string> sources;
+  for (int copy = 0; copy < 5; ++copy) {
+    for (std::size_t i = 0; i < f.good.size(); ++i) {
+      const std::string name = "c" + std::to_string(copy) + "-good" + std::to_string(i) + ".bmp";
+      WriteFileBytes(f.in + "/" + name, ReadFileBytes(f.good[i]));
+      sources.push_back(f.in + "/" + name);
+    }
+  }
+  // The limit counts every process and thread of the user: 1 allows no thread besides the
+  // main one, 3 a few.
+  for (const rlim_t limit : {rlim_t{1}, rlim_t{3}}) {
+    SCOPED_TRACE("at most " + std::to_string(limit) + " processes and threads");
+    CliOptions options;
+    options.user = nobody;
+    options.processLimit = limit;
+    std::vector<std::string> args = {"--out-dir", f.out, "-j", "16", "30"};
+    args.insert(args.end(), sources.begin(), sources.end());
+    const CliRun run = RunCli(args, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(f.out)) {
+      const std::string name = entry.path().filename().string();
+      ++written;
+      EXPECT_TRUE(ReadFileBytes(entry.path().string()) == f.want[name.substr(name.find('-') + 1)])
+          << name;
+    }
+    EXPECT_EQ(written, sources.size()) << "have files missing or temporary files left";
+    std::filesystem::remove_all(f.out);
+    std::filesystem::create_directory(f.out);
+    std::filesystem::permissions(f.out, std::filesystem::perms::all);
+  }
 }
 
 }  // namespace

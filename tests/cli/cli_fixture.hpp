@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,71 +34,147 @@ struct CliRun {
 struct CliOptions {
   std::string workingDirectory;         // empty: the test's own
   std::optional<rlim_t> fileSizeLimit;  // bytes; writes past it fail with EFBIG
+  std::optional<rlim_t> processLimit;   // RLIMIT_NPROC: processes and threads of the user
+  std::optional<uid_t> user;            // run as this user and its group (the test must be root)
   std::string input;                    // standard input
+  bool inputPipe = false;               // standard input from CliProcess::Input instead
+  std::string outputFile;               // standard output into this file instead of captured
+  bool closeOutput = false;             // standard output closed
   bool errorToTerminal = false;         // standard error on a pseudo-terminal
 };
 
-// Runs `pallisk args...`. With fileSizeLimit the child ignores SIGXFSZ, so an oversized write
-// fails like a full disk instead of killing the process.
-inline CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = {}) {
-  const TempDir capture;
-  const std::string outPath = capture.File("out");
-  const std::string errPath = capture.File("err");
-  const std::string inPath = capture.File("in");
-  WriteFileBytes(inPath, options.input);
-  std::vector<std::string> words{KORVEL_CLI};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+// `pallisk args...` as a child process, to be waited for (or signalled first).
+class CliProcess {
+ public:
+  // With fileSizeLimit the child ignores SIGXFSZ, so an oversized write fails like a full disk
+  // instead of killing the process.
+  CliProcess(const std::vector<std::string>& args, const CliOptions& options = {}) {
+    outPath_ = capture_.File("out");
+    errPath_ = capture_.File("err");
+    const std::string inPath = capture_.File("in");
+    WriteFileBytes(inPath, options.input);
+    std::vector<std::string> words{KORVEL_CLI};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
 
-  // The terminal's output is read after the child ends: fine for the few lines a run prints,
-  // far below the terminal's buffer.
-  int terminal = -1;
-  std::string terminalName;
-  if (options.errorToTerminal) {
-    terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) return {};
-    terminalName = ptsname(terminal);
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    const int in = open(inPath.c_str(), O_RDONLY);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = terminal >= 0 ? open(terminalName.c_str(), O_WRONLY | O_NOCTTY)
-                                  : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-      _exit(125);
+    // The terminal's output is read after the child ends: fine for the few lines a run prints,
+    // far below the terminal's buffer.
+    std::string terminalName;
+    if (options.errorToTerminal) {
+      terminal_ = posix_openpt(O_RDWR | O_NOCTTY);
+      if (terminal_ < 0 || grantpt(terminal_) != 0 || unlockpt(terminal_) != 0) return;
+      terminalName = ptsname(terminal_);
     }
-    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
-      _exit(125);
+    int pipeEnds[2] = {-1, -1};
+    if (options.inputPipe && pipe(pipeEnds) != 0) return;
+    const std::string outPath = options.outputFile.empty() ? outPath_ : options.outputFile;
+    gid_t group = 0;
+    if (options.user) {
+      const passwd* entry = getpwuid(*options.user);
+      group = entry != nullptr ? entry->pw_gid : gid_t(*options.user);
     }
-    if (options.fileSizeLimit) {
-      std::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    child_ = fork();
+    if (child_ == 0) {
+      const int in = options.inputPipe ? pipeEnds[0] : open(inPath.c_str(), O_RDONLY);
+      const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = terminal_ >= 0 ? open(terminalName.c_str(), O_WRONLY | O_NOCTTY)
+                                     : open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+        _exit(125);
+      }
+      if (options.inputPipe) close(pipeEnds[1]);
+      if (options.closeOutput) close(1);
+      if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+        _exit(125);
+      }
+      // The test runner's dispositions must not decide what a signal test sees.
+      for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+      if (options.fileSizeLimit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      }
+      if (options.processLimit) {
+        const rlimit limit{*options.processLimit, *options.processLimit};
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0) _exit(125);
+      }
+      if (options.user &&
+          (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*options.user) != 0)) {
+        _exit(125);
+      }
+      execv(argv[0], argv.data());
+      _exit(126);
     }
-    execv(argv[0], argv.data());
-    _exit(126);
+    if (options.inputPipe) {
+      close(pipeEnds[0]);
+      input_ = pipeEnds[1];
+    }
   }
-  CliRun run;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child) {
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  CliProcess(const CliProcess&) = delete;
+  CliProcess& operator=(const CliProcess&) = delete;
+  ~CliProcess() {
+    if (child_ > 0 && !waited_) Wait();
   }
-  run.out = ReadFileBytes(outPath);
-  if (terminal < 0) {
-    run.err = ReadFileBytes(errPath);
+
+  pid_t Pid() const { return child_; }
+  // Writes to the child's standard input (with inputPipe).
+  void Input(const std::string& bytes) {
+    if (input_ >= 0 && write(input_, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+      CloseInput();
+    }
+  }
+  void CloseInput() {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+  }
+
+  CliRun Wait() {
+    CloseInput();
+    waited_ = true;
+    CliRun run;
+    int status = 0;
+    if (child_ > 0 && waitpid(child_, &status, 0) == child_) {
+      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.out = ReadFileBytes(outPath_);
+    if (terminal_ < 0) {
+      run.err = ReadFileBytes(errPath_);
+      return run;
+    }
+    // Every writer has gone, so a read answers what is buffered and then fails (EIO).
+    fcntl(terminal_, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(terminal_, buffer, sizeof buffer)) > 0;) {
+      run.err.append(buffer, std::size_t(n));
+    }
+    close(terminal_);
     return run;
   }
-  // Every writer has gone, so a read answers what is buffered and then fails (EIO).
-  fcntl(terminal, F_SETFL, O_NONBLOCK);
-  char buffer[4096];
-  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) {
-    run.err.append(buffer, std::size_t(n));
-  }
-  close(terminal);
-  return run;
+
+ private:
+  const TempDir capture_;
+  std::string outPath_;
+  std::string errPath_;
+  int terminal_ = -1;
+  int input_ = -1;
+  pid_t child_ = -1;
+  bool waited_ = false;
+};
+
+// Runs `pallisk args...` to its end.
+inline CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = {}) {
+  return CliProcess(args, options).Wait();
+}
+
+// The user "nobody" for tests of permissions, or nothing when the test cannot switch users
+// (it is not root).
+inline std::optional<uid_t> Nobody() {
+  if (geteuid() != 0) return std::nullopt;
+  const passwd* entry = getpwnam("nobody");
+  if (entry == nullptr) return std::nullopt;
+  return entry->pw_uid;
 }
 
 // A valid bottom-up BMP of the given depth, filled with seeded noise: at 1, 4 and 8 bits a

@@ -97,5 +97,35 @@ TEST(Inspect, NeedsAtLeastOneFile) {
   EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
 }
 
+TEST(Inspect, LostStandardOutputIsAFailure) {
+  const TempDir dir;
+  const std::string file = dir.File("a.bmp");
+  WriteFileBytes(file, NoiseBmp(24, 2, 2));
+  CliOptions full;
+  full.outputFile = "/dev/full";
+  CliOptions closed;
+  closed.closeOutput = true;
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    CliOptions options;
+    std::string reason;
+  } cases[] = {
+      {"inspect onto a full device", {"inspect", file}, full, "No space left on device"},
+      {"inspect with standard output closed", {"inspect", file}, closed, "Bad file descriptor"},
+      {"help onto a full device", {"--help"}, full, "No space left on device"},
+      {"version with standard output closed", {"--version"}, closed, "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.options.outputFile.empty() && !FileExists(c.options.outputFile)) {
+      GTEST_SKIP() << c.options.outputFile << " is missing";
+    }
+    const CliRun run = RunCli(c.args, c.options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pallisk: cannot write standard output (" + c.reason + ")\n");
+  }
+}
+
 }  // namespace
 }  // namespace korvel::test

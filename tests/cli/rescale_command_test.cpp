@@ -20,8 +20,8 @@ TEST(RescaleCommand, WritesWhatTheLibraryWritesForEveryMode) {
     std::uint32_t width;
     std::uint32_t height;
   } cases[] = {
-      {"W", "10", 10, 5},   {"w", "10", 10, 5}, {"F", "10", 10, 5}, {"h", "30", 60, 30},
-      {"P", "150", 60, 30}, {"p", "-5", 1, 1},  {"W", "0", 1, 1},
+      {"W", "10", 10, 5},  {"w", "10", 10, 5},   {"F", "10", 10, 5},
+      {"h", "30", 60, 30}, {"P", "150", 60, 30}, {"P", "1", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.value);
@@ -59,6 +59,10 @@ TEST(RescaleCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
       {{"rescale", "W", "4294967296", source, target},
        "rescale value '4294967296' is out of range"},
       {{"rescale", "W", "10", source}, "rescale expects MODE VALUE SOURCE TARGET"},
+      // The library makes a 1 x 1 picture of a size below 1; nobody asks for that on purpose.
+      {{"rescale", "W", "-800", source, target}, "rescale value '-800' must be at least 1"},
+      {{"rescale", "P", "0", source, target}, "rescale value '0' must be at least 1"},
+      {{"rescale", "f", "-1", source, target}, "rescale value '-1' must be at least 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.complaint);

@@ -1,0 +1,48 @@
+// What the command needs from the operating system beside atomic writes: file identity, terminal
+// detection, directory creation and the standard streams. POSIX in system_posix.cpp; another
+// system supplies its own file beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "cli/report.hpp"
+
+namespace korvel::cli {
+
+// Which file a path names after following links: equal identities are one file, whatever the
+// names (hard links, symbolic links, "a/../b").
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  bool operator<(const FileIdentity& other) const {
+    return device != other.device ? device < other.device : inode < other.inode;
+  }
+};
+
+// The longest path the system opens, in bytes without the terminating NUL (PATH_MAX - 1).
+inline constexpr std::size_t kMaxPathBytes = 4095;
+
+// Empty when the path names no file (or it cannot be reached).
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+
+bool IsTerminal(std::FILE* stream);
+
+// Creates `directory` and its missing parents; an existing directory is fine.
+FileResult CreateDirectories(const std::string& directory);
+
+// A closed standard descriptor would be handed to the next file opened, and output meant for
+// standard output would land in a target. Call first: it fills a closed 0, 1 or 2 with a
+// descriptor on which every read or write fails, so the loss is reported instead.
+void GuardStandardStreams();
+
+// Flushes and closes standard output; answers the problem when anything written to it was lost.
+std::optional<std::string> CloseStandardOutput();
+
+}  // namespace korvel::cli

@@ -1,0 +1,54 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/system.hpp"
+
+namespace korvel::cli {
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool IsTerminal(std::FILE* stream) {
+  return isatty(fileno(stream)) == 1;
+}
+
+FileResult CreateDirectories(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (std::filesystem::is_directory(directory)) return std::nullopt;
+  return FileError{directory, "output directory cannot be created" +
+                                  (error ? " (" + error.message() + ")" : std::string())};
+}
+
+void GuardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // Opened the wrong way round on purpose: reading stdin or writing stdout then fails (EBADF).
+    const int filler = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (filler >= 0 && filler != fd) {
+      dup2(filler, fd);
+      close(filler);
+    }
+  }
+}
+
+std::optional<std::string> CloseStandardOutput() {
+  const bool lostBefore = std::ferror(stdout) != 0;
+  errno = 0;
+  const bool lostNow = std::fclose(stdout) != 0;
+  if (!lostBefore && !lostNow) return std::nullopt;
+  const int error = errno;
+  return std::string("cannot write standard output") +
+         (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string());
+}
+
+}  // namespace korvel::cli
