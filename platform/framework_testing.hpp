@@ -1,31 +1,15 @@
 // The framework stand-in's test seam: makes its calls fail on demand and reports which calls
 // arrived, in which order and with which arguments. Plain values only, so that it can be used
-// across a DLL boundary and from a host program that loads the library at run time.
+// across a DLL boundary and from a host program that loads the library at run time. Only the
+// test build of the framework (korvel_framework_testing) has it; the installed one does not.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/framework.hpp"
+#include "platform/framework_state.hpp"
 
 namespace korvel::framework::testing {
-
-enum class Call : std::int32_t {
-  kCurrentModuleState = 1,
-  kInitializeExtensionModule,
-  kAllocate,
-  kConstructLibraryRegistration,
-  kTerminateExtensionModule,
-};
-
-// Arguments that a call does not take stay null or 0.
-struct CallRecord {
-  Call call;
-  const ExtensionModuleRecord* record;
-  const void* pointer;  // the instance handle, or the storage of a construction
-  std::size_t bytes;    // the size asked of Allocate
-  std::int32_t flag;
-};
 
 // Forgets the calls, the registrations (without releasing them: they may live in a module that
 // is gone) and the forced failures, and empties the module state's lists.
