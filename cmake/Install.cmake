@@ -3,6 +3,8 @@
 include(CMakePackageConfigHelpers)
 
 install(DIRECTORY include/korvel DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_BINARY_DIR}/include/korvel/config.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvel)
 # KorvelFramework: the framework stand-in that KorvelPallisk needs beside it at run time.
 install(TARGETS korvel_toolkit KorvelPallisk korvel_framework EXPORT KorvelPalliskTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
