@@ -2,8 +2,8 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan, fuzz preset), replays the committed corpus
 # through each, then fuzzes each for FUZZ_SECONDS (60 by default). A finding is saved in
 # build/fuzz/findings/; new corpus entries stay in build/fuzz/corpus/<target>/ (not committed).
-#   bash .ci/steps/50-fuzz.sh                     # CI: about a minute per target
-#   FUZZ_SECONDS=3600 bash .ci/steps/50-fuzz.sh   # a longer local run
+#   bash .ci/steps/55-fuzz.sh                     # CI: about a minute per target
+#   FUZZ_SECONDS=3600 bash .ci/steps/55-fuzz.sh   # a longer local run
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

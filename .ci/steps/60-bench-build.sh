@@ -4,6 +4,7 @@
 # once with a tiny minimum time, which also runs its output check.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+tools/install-deps.sh build
 tools/install-packages.sh libbenchmark-dev
 cmake --preset bench
 cmake --build --preset bench -j"$(nproc)"
