@@ -40,7 +40,7 @@ find_program(cpp_program consumer_cpp PATHS "${WORK_DIR}/build" "${WORK_DIR}/bui
              NO_DEFAULT_PATH REQUIRED)
 find_program(c_program consumer_c PATHS "${WORK_DIR}/build" "${WORK_DIR}/build/${CONFIG}"
              NO_DEFAULT_PATH REQUIRED)
-run("${cpp_program}" "${WORK_DIR}/from_cpp.bmp")
+run("${cpp_program}" "${SOURCE_DIR}/samples/harbour.bmp" "${WORK_DIR}/from_cpp.bmp")
 run("${c_program}" "${SOURCE_DIR}/samples/harbour.bmp" "${WORK_DIR}/from_c.bmp")
 foreach(output from_cpp.bmp from_c.bmp)
   if(NOT EXISTS "${WORK_DIR}/${output}")
