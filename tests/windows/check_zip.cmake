@@ -1,12 +1,14 @@
 # Checks the Windows zip as a user gets it: makes it with cpack, unzips it into an empty folder,
 # checks that it holds the DLLs, import libraries and headers and that every DLL its programs and
-# DLLs import is either in it or part of Windows, then runs the host program (pallisk_host.cpp)
-# from the unzipped bin/ folder, so that the loader finds the packaged DLLs.
+# DLLs import is either in it or part of Windows, then runs a host program that imports
+# KorvelPallisk.dll alone (docs/examples/pallisk_example.c) from the unzipped bin/ folder on a copy
+# of the sample, so that the loader finds the packaged DLLs. (The host program of pallisk_host.cpp
+# needs the framework's test build, which the zip rightly lacks.)
 #   ctest --preset windows-x64 -R WindowsZip
 # Variables: CPACK, CONFIG (the build's CPackConfig.cmake), WORK_DIR, OBJDUMP, EMULATOR (a list),
-# HOST (the host program).
+# HOST (the host program), SAMPLE (samples/harbour.bmp).
 cmake_minimum_required(VERSION 3.25)
-foreach(variable CPACK CONFIG WORK_DIR OBJDUMP EMULATOR HOST)
+foreach(variable CPACK CONFIG WORK_DIR OBJDUMP EMULATOR HOST SAMPLE)
   if(NOT ${variable})
     message(FATAL_ERROR "set -D${variable}=...")
   endif()
@@ -62,8 +64,11 @@ if(failures)
 endif()
 
 # The host program beside the packaged DLLs: Windows loads a program's DLLs from its own folder.
-file(COPY ${HOST} DESTINATION ${root}/bin)
+file(COPY ${HOST} ${SAMPLE} DESTINATION ${root}/bin)
 get_filename_component(hostName ${HOST} NAME)
 run("${hostName} beside the unzipped DLLs" ${CMAKE_COMMAND} -E chdir ${root}/bin
     ${EMULATOR} ${root}/bin/${hostName})
-message(STATUS "${zip}: complete, and its DLLs pass the host's checks")
+if(NOT EXISTS ${root}/bin/harbour-c.bmp)
+  message(FATAL_ERROR "${hostName} wrote no harbour-c.bmp beside the unzipped DLLs")
+endif()
+message(STATUS "${zip}: complete, and its DLLs whiten the sample for a host")
