@@ -4,10 +4,6 @@
 #   bash .ci/steps/30-aarch64.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-
 tools/install-packages.sh --no-install-recommends cmake make g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user googletest
-
-# Bounded: about 3 minutes to build and 2 to test on 2 cores.
-timeout 900 cmake --preset aarch64
-timeout 900 cmake --build --preset aarch64 -j"$(nproc)"
-timeout 900 ctest --preset aarch64
+# About 3 minutes to build and 2 to test on 2 cores.
+tools/test-preset.sh aarch64

@@ -4,9 +4,6 @@
 #   bash .ci/steps/35-armhf.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-
 tools/install-packages.sh --no-install-recommends cmake make g++-arm-linux-gnueabihf libc6-dev-armhf-cross qemu-user googletest
-
-timeout 900 cmake --preset armhf
-timeout 1200 cmake --build --preset armhf -j"$(nproc)"
-timeout 900 ctest --preset armhf
+# About 4 minutes to build and 1 to test on 2 cores.
+tools/test-preset.sh armhf
