@@ -4,34 +4,15 @@
 #include <new>
 
 #include "bmp/header_io.hpp"
+#include "bmp/pixel_word16.hpp"
 #include "bmp/row_blocks.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel {
-namespace {
-
-struct Channel {
-  std::uint16_t mask;
-  unsigned shift = 0;
-};
-
-// The right shift that brings the mask down to 31 or less: a wider mask loses its low bits.
-Channel MakeChannel(std::uint16_t mask) {
-  Channel channel{mask};
-  for (unsigned m = mask; m > 31; m >>= 1) ++channel.shift;
-  return channel;
-}
-
-std::uint8_t Extract(std::uint16_t word, Channel channel) {
-  return static_cast<std::uint8_t>(((word & channel.mask) >> channel.shift) * 8);
-}
-
-constexpr std::uint16_t kWrittenMasks[3] = {0xF800, 0x07E0, 0x001F};  // red, green, blue
-
-}  // namespace
 
 void BitmapImage::ReadPixels16(std::FILE* file, std::uint32_t biCompression, std::int32_t skip) {
-  std::uint16_t masks[3] = {0x7C00, 0x03E0, 0x001F};  // red, green, blue: 5-5-5
+  std::uint16_t masks[3] = {bmp_detail::kDefaultMasks16[0], bmp_detail::kDefaultMasks16[1],
+                            bmp_detail::kDefaultMasks16[2]};
   if (biCompression != 0) {
     for (std::uint16_t& mask : masks) {
       bmp_detail::ReadField(file, mask);  // a failed read keeps the default
@@ -40,14 +21,8 @@ void BitmapImage::ReadPixels16(std::FILE* file, std::uint32_t biCompression, std
     }
   }
   bmp_detail::SkipBytes(file, skip);
-  const Channel red = MakeChannel(masks[0]), green = MakeChannel(masks[1]),
-                blue = MakeChannel(masks[2]);
-
-  const auto pixelOf = [&](std::uint16_t word, PixelBgra& p) {
-    p.red = Extract(word, red);
-    p.green = Extract(word, green);
-    p.blue = Extract(word, blue);  // alpha keeps its value
-  };
+  const bmp_detail::WordDecoder16 decoder(masks);
+  const auto pixelOf = [&decoder](std::uint16_t word, PixelBgra& p) { decoder.Decode(word, p); };
 
   // Rows are read in blocks, but the outcome is the same as reading word by word: once the data
   // runs out, the last complete word stays in force for every remaining pixel.
@@ -96,7 +71,7 @@ void BitmapImage::ReadPixels16(std::FILE* file, std::uint32_t biCompression, std
 bool BitmapImage::WritePixels16(std::FILE* file) const {
   std::uint8_t maskBlock[12];
   std::uint8_t* out = maskBlock;
-  for (std::uint16_t mask : kWrittenMasks) out = bmp_detail::Put32(out, mask);
+  for (std::uint16_t mask : bmp_detail::kWrittenMasks16) out = bmp_detail::Put32(out, mask);
   if (std::fwrite(maskBlock, 1, sizeof maskBlock, file) != sizeof maskBlock) return false;
 
   const std::int64_t rowLength = RowLength(16, width_);
@@ -112,7 +87,7 @@ bool BitmapImage::WritePixels16(std::FILE* file) const {
       std::uint8_t* wordOut = block.get() + 2 * std::size_t(c);
       for (std::int32_t k = rows - 1; k >= 0; --k, wordOut += rowLength) {
         const PixelBgra p = run[k];
-        bmp_detail::Put16(wordOut, ((p.red >> 3) * 64u + (p.green >> 2)) * 32u + (p.blue >> 3));
+        bmp_detail::Put16(wordOut, bmp_detail::EncodeWord565(p));
       }
     }
     const std::size_t wanted = std::size_t(rowLength) * std::size_t(rows);

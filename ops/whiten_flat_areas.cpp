@@ -1,27 +1,20 @@
 #include "korvel/ops/whiten_flat_areas.hpp"
 
-#include <cstdlib>
+#include "ops/whitening_rule.hpp"
 
 namespace korvel {
 namespace {
-
-int Brightness(PixelBgra p) {
-  return p.blue + p.green + p.red;
-}
 
 // One top-to-bottom pass over a column. Each pixel is compared with the pixel below; the bottom
 // pixel, read past the edge through clamping, is compared with itself. A step changes only the
 // upper pixel of its pair, so every comparison sees the pair as it stood before the pass.
 void WhitenColumn(PixelBgra* column, std::int32_t height, std::int32_t threshold) {
+  const auto whiten = [](PixelBgra& p) { p.blue = p.green = p.red = 255; };  // alpha stays
   for (std::int32_t r = 0; r + 1 < height; ++r) {
-    if (std::abs(Brightness(column[r + 1]) - Brightness(column[r])) <= threshold) {
-      column[r].blue = column[r].green = column[r].red = 255;  // alpha keeps its value
-    }
+    if (Whitens(Brightness(column[r]), Brightness(column[r + 1]), threshold)) whiten(column[r]);
   }
-  if (threshold >= 0) {
-    PixelBgra& bottom = column[height - 1];
-    bottom.blue = bottom.green = bottom.red = 255;
-  }
+  PixelBgra& bottom = column[height - 1];
+  if (Whitens(Brightness(bottom), Brightness(bottom), threshold)) whiten(bottom);
 }
 
 }  // namespace

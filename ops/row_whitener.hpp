@@ -1,0 +1,84 @@
+// WhitenFlatAreas on a BMP file's stored rows, one row at a time, from file bytes to file bytes.
+// Rows are stored bottom-up and each pixel is compared with the pixel below it, which lies in
+// the row stored just before; so a file can be whitened as it is read, holding only the row
+// below. Every output row is byte for byte the row that loading the file, WhitenFlatAreas and
+// SaveToFile write: at 16 bits words are re-encoded as 5-6-5, at 1, 4 and 8 bits each index is
+// the nearest palette index of its pixel's colour.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "korvel/image/pixel_bgra.hpp"
+
+namespace korvel {
+
+struct RowFormat {
+  std::int32_t bitDepth = 24;  // 1, 4, 8, 16, 24 or 32
+  std::int32_t width = 1;      // at least 1
+  // The palette as loaded, 2^bitDepth entries, at 1, 4 and 8 bits; unused at other depths.
+  const PixelBgra* palette = nullptr;
+  // The 16-bit masks red, green, blue the words are read with (5-5-5 unless the file gives
+  // masks); unused at other depths.
+  std::uint16_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+};
+
+class RowWhitener {
+ public:
+  // Works out once per file what each row needs: at 1, 4 and 8 bits a table over pairs of index
+  // bytes, at 16 bits tables over the 65536 words. Throws std::bad_alloc when they cannot be
+  // allocated (256 KiB at most, and a copy of one row).
+  RowWhitener(const RowFormat& format, std::int32_t threshold);
+
+  std::int64_t RowLength() const { return rowLength_; }
+
+  // Whitens the next stored row up, the bottom row first: `source` holds RowLength() bytes as
+  // stored, or is nullptr for a row past the file's data (white, alpha 0); the first row past
+  // the data ends it, so every later row is nullptr too. Writes RowLength() bytes to `target`,
+  // with zero pad bytes and zero unused bits in a last index byte. `target` may not overlap
+  // `source`.
+  void WhitenRow(const std::uint8_t* source, std::uint8_t* target);
+
+ private:
+  // The last column is filtered twice: its second pass compares each pixel with what the first
+  // pass left below it. What the pixel below left behind, in brightness.
+  struct LastColumn {
+    int original = 0;
+    int afterFirstPass = 0;
+  };
+
+  void WhitenIndexed(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
+  void Whiten16(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
+  template <int PixelBytes>
+  void WhitenDirect(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
+  void WriteWhiteRow(std::uint8_t* target) const;
+
+  // Brightness of column c of a stored row, and its output written to target as it is or white.
+  int BrightnessAt(const std::uint8_t* row, std::int32_t c) const;
+  void WritePixel(const std::uint8_t* row, std::int32_t c, bool white, std::uint8_t* target) const;
+  // The last column of a present row, whose below is as `last_` holds it.
+  void WhitenLastColumn(const std::uint8_t* source, std::uint8_t* target);
+
+  std::int32_t bitDepth_;
+  std::int32_t width_;
+  std::int64_t rowLength_;
+  std::int32_t threshold_;
+
+  // The stored row below, as it was read; empty before the bottom row.
+  std::vector<std::uint8_t> below_;
+  bool haveBelow_ = false;
+  LastColumn last_;
+
+  // 1, 4 and 8 bits. For each index: its brightness and the nearest index of its colour.
+  int indexBrightness_[256] = {};
+  std::uint8_t nearestIndex_[256] = {};
+  std::uint8_t nearestWhite_ = 0;
+  // pairTable_[source byte << 8 | byte below]: the output byte, each field whitened or not.
+  std::vector<std::uint8_t> pairTable_;
+
+  // 16 bits, for each word: its brightness and its 5-6-5 re-encoding.
+  std::vector<std::uint16_t> wordBrightness_;
+  std::vector<std::uint16_t> word565_;
+};
+
+}  // namespace korvel
