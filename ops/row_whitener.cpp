@@ -5,6 +5,7 @@
 #include "bmp/pixel_word16.hpp"
 #include "image/nearest_palette_index.hpp"
 #include "korvel/bmp/headers.hpp"
+#include "ops/direct_pixel_whitening.hpp"
 #include "ops/whitening_rule.hpp"
 
 namespace korvel {
@@ -33,8 +34,6 @@ Field FieldOf(std::int32_t bitDepth, std::int32_t c) {
   return Field{std::size_t(c / perByte), unsigned(8 - bitDepth * (c % perByte + 1))};
 }
 
-const std::uint16_t kWhite565 = bmp_detail::EncodeWord565(kWhite);
-
 }  // namespace
 
 RowWhitener::RowWhitener(const RowFormat& format, std::int32_t threshold)
@@ -42,7 +41,9 @@ RowWhitener::RowWhitener(const RowFormat& format, std::int32_t threshold)
       width_(format.width),
       rowLength_(korvel::RowLength(format.bitDepth, format.width)),
       threshold_(threshold),
-      below_(std::size_t(rowLength_)) {
+      below_(format.bitDepth == 16 ? 0 : std::size_t(rowLength_)),
+      belowBrightness_(format.bitDepth == 16 ? std::size_t(format.width) : 0),
+      loops_(ChooseDirectPixelLoops()) {
   if (Indexed(bitDepth_)) {
     const std::int32_t count = std::int32_t{1} << bitDepth_;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -50,29 +51,38 @@ RowWhitener::RowWhitener(const RowFormat& format, std::int32_t threshold)
       nearestIndex_[i] = NearestPaletteIndex(format.palette, count, format.palette[i]);
     }
     nearestWhite_ = NearestPaletteIndex(format.palette, count, kWhite);
-    // Each field of a byte pair decides on its own, so one lookup gives a whole output byte.
-    const unsigned fieldMask = unsigned(count - 1);
-    pairTable_.resize(std::size_t{1} << 16);
-    for (unsigned pair = 0; pair < pairTable_.size(); ++pair) {
-      const unsigned sourceByte = pair >> 8, belowByte = pair & 0xFF;
+    // Each field decides on its own, so a table over byte pairs gives whole output bytes. Below
+    // 8 bits it is put together from a table over nibble pairs, 256 entries instead of 65536.
+    const auto fields = [this](unsigned sourceBits, unsigned belowBits, unsigned bits) {
+      const unsigned fieldMask = (1u << bitDepth_) - 1;
       unsigned out = 0;
-      for (unsigned shift = 0; shift < 8; shift += unsigned(bitDepth_)) {
-        const unsigned index = sourceByte >> shift & fieldMask;
-        const unsigned below = belowByte >> shift & fieldMask;
+      for (unsigned shift = 0; shift < bits; shift += unsigned(bitDepth_)) {
+        const unsigned index = sourceBits >> shift & fieldMask;
+        const unsigned below = belowBits >> shift & fieldMask;
         const bool white = Whitens(indexBrightness_[index], indexBrightness_[below], threshold_);
         out |= unsigned{white ? nearestWhite_ : nearestIndex_[index]} << shift;
       }
+      return out;
+    };
+    unsigned nibblePairs[256];
+    for (unsigned pair = 0; pair < 256; ++pair) nibblePairs[pair] = fields(pair >> 4, pair & 15, 4);
+    pairTable_.resize(std::size_t{1} << 16);
+    for (unsigned pair = 0; pair < pairTable_.size(); ++pair) {
+      const unsigned sourceByte = pair >> 8, belowByte = pair & 0xFF;
+      const unsigned out = bitDepth_ == 8
+                               ? fields(sourceByte, belowByte, 8)
+                               : nibblePairs[(sourceByte >> 4) << 4 | belowByte >> 4] << 4 |
+                                     nibblePairs[(sourceByte & 15) << 4 | (belowByte & 15)];
       pairTable_[pair] = static_cast<std::uint8_t>(out);
     }
   } else if (bitDepth_ == 16) {
+    // Decoding and re-encoding a word is the same for every pixel that holds it.
     const bmp_detail::WordDecoder16 decoder(format.masks);
-    wordBrightness_.resize(std::size_t{1} << 16);
-    word565_.resize(std::size_t{1} << 16);
-    for (unsigned word = 0; word < wordBrightness_.size(); ++word) {
+    wordTable_.resize(std::size_t{1} << 16);
+    for (unsigned word = 0; word < wordTable_.size(); ++word) {
       PixelBgra p;
       decoder.Decode(static_cast<std::uint16_t>(word), p);
-      wordBrightness_[word] = static_cast<std::uint16_t>(Brightness(p));
-      word565_[word] = bmp_detail::EncodeWord565(p);
+      wordTable_[word] = std::uint32_t(Brightness(p)) << 16 | bmp_detail::EncodeWord565(p);
     }
   }
 }
@@ -80,19 +90,19 @@ RowWhitener::RowWhitener(const RowFormat& format, std::int32_t threshold)
 void RowWhitener::WhitenRow(const std::uint8_t* source, std::uint8_t* target) {
   // A row past the data is white and stays white, whatever lies below it.
   if (!source) return WriteWhiteRow(target);
-  // The bottom row is compared with itself.
-  const std::uint8_t* below = haveBelow_ ? below_.data() : source;
-  if (Indexed(bitDepth_)) {
-    WhitenIndexed(source, below, target);
-  } else if (bitDepth_ == 16) {
-    Whiten16(source, below, target);
-  } else if (bitDepth_ == 24) {
-    WhitenDirect<3>(source, below, target);
+  if (bitDepth_ == 16) {
+    Whiten16(source, target);
   } else {
-    WhitenDirect<4>(source, below, target);
+    // The bottom row is compared with itself.
+    const std::uint8_t* below = haveBelow_ ? below_.data() : source;
+    if (Indexed(bitDepth_)) {
+      WhitenIndexed(source, below, target);
+    } else {
+      WhitenDirect(source, below, target);
+    }
+    std::memcpy(below_.data(), source, below_.size());
   }
   WhitenLastColumn(source, target);
-  std::memcpy(below_.data(), source, below_.size());
   haveBelow_ = true;
 }
 
@@ -108,30 +118,34 @@ void RowWhitener::WhitenIndexed(const std::uint8_t* source, const std::uint8_t* 
   std::memset(target + dataBytes, 0, std::size_t(rowLength_) - dataBytes);
 }
 
-void RowWhitener::Whiten16(const std::uint8_t* source, const std::uint8_t* below,
-                           std::uint8_t* target) {
-  const std::uint16_t* brightness = wordBrightness_.data();
-  const std::uint16_t* encoded = word565_.data();
-  for (std::int32_t c = 0; c < width_; ++c) {
-    const std::uint16_t word = Load16(source + 2 * c);
-    const bool white = Whitens(brightness[word], brightness[Load16(below + 2 * c)], threshold_);
-    Store16(target + 2 * c, white ? kWhite565 : encoded[word]);
+void RowWhitener::Whiten16(const std::uint8_t* source, std::uint8_t* target) {
+  // Locals, not members: stores through `target` could otherwise alias them, and every pixel
+  // would read them again.
+  const std::uint32_t* table = wordTable_.data();
+  std::uint16_t* belowBrightness = belowBrightness_.data();
+  const std::size_t width = std::size_t(width_);
+  const std::int32_t threshold = threshold_;
+  if (!haveBelow_) {  // the bottom row is compared with itself
+    for (std::size_t c = 0; c < width; ++c) {
+      belowBrightness[c] = static_cast<std::uint16_t>(table[Load16(source + 2 * c)] >> 16);
+    }
   }
-  std::memset(target + 2 * std::size_t(width_), 0,
-              std::size_t(rowLength_) - 2 * std::size_t(width_));
+  const std::uint16_t white565 = bmp_detail::EncodeWord565(kWhite);
+  for (std::size_t c = 0; c < width; ++c) {
+    const std::uint32_t entry = table[Load16(source + 2 * c)];
+    const auto brightness = static_cast<std::uint16_t>(entry >> 16);
+    const bool white = Whitens(brightness, belowBrightness[c], threshold);
+    belowBrightness[c] = brightness;
+    Store16(target + 2 * c, white ? white565 : static_cast<std::uint16_t>(entry));
+  }
+  std::memset(target + 2 * width, 0, std::size_t(rowLength_) - 2 * width);
 }
 
-template <int PixelBytes>
 void RowWhitener::WhitenDirect(const std::uint8_t* source, const std::uint8_t* below,
                                std::uint8_t* target) {
-  const std::size_t dataBytes = std::size_t(width_) * PixelBytes;
-  for (std::size_t at = 0; at < dataBytes; at += PixelBytes) {
-    const int brightness = source[at] + source[at + 1] + source[at + 2];
-    const int belowBrightness = below[at] + below[at + 1] + below[at + 2];
-    const bool white = Whitens(brightness, belowBrightness, threshold_);
-    for (int i = 0; i < 3; ++i) target[at + i] = white ? 255 : source[at + i];
-    if (PixelBytes == 4) target[at + 3] = source[at + 3];  // alpha is never whitened
-  }
+  const auto pixels = bitDepth_ == 24 ? loops_.pixels24 : loops_.pixels32;
+  pixels(source, below, target, std::size_t(width_), threshold_);
+  const std::size_t dataBytes = std::size_t(width_) * std::size_t(bitDepth_ / 8);
   std::memset(target + dataBytes, 0, std::size_t(rowLength_) - dataBytes);
 }
 
@@ -143,7 +157,7 @@ void RowWhitener::WriteWhiteRow(std::uint8_t* target) const {
       target[field.byte] =
           static_cast<std::uint8_t>(target[field.byte] | nearestWhite_ << field.shift);
     } else if (bitDepth_ == 16) {
-      Store16(target + 2 * c, kWhite565);
+      Store16(target + 2 * c, bmp_detail::EncodeWord565(kWhite));
     } else {
       std::memset(target + std::size_t(c) * std::size_t(bitDepth_ / 8), 255, 3);  // alpha 0
     }
@@ -155,7 +169,7 @@ int RowWhitener::BrightnessAt(const std::uint8_t* row, std::int32_t c) const {
     const Field field = FieldOf(bitDepth_, c);
     return indexBrightness_[(row[field.byte] >> field.shift) & ((1u << bitDepth_) - 1)];
   }
-  if (bitDepth_ == 16) return wordBrightness_[Load16(row + 2 * c)];
+  if (bitDepth_ == 16) return int(wordTable_[Load16(row + 2 * c)] >> 16);
   const std::uint8_t* p = row + std::size_t(c) * std::size_t(bitDepth_ / 8);
   return p[0] + p[1] + p[2];
 }
@@ -170,8 +184,9 @@ void RowWhitener::WritePixel(const std::uint8_t* row, std::int32_t c, bool white
     target[field.byte] = static_cast<std::uint8_t>((target[field.byte] & ~(mask << field.shift)) |
                                                    out << field.shift);
   } else if (bitDepth_ == 16) {
-    const std::uint16_t word = Load16(row + 2 * c);
-    Store16(target + 2 * c, white ? kWhite565 : word565_[word]);
+    const std::uint32_t entry = wordTable_[Load16(row + 2 * c)];
+    Store16(target + 2 * c,
+            white ? bmp_detail::EncodeWord565(kWhite) : static_cast<std::uint16_t>(entry));
   } else {
     const std::size_t at = std::size_t(c) * std::size_t(bitDepth_ / 8);
     for (int i = 0; i < 3; ++i) target[at + i] = white ? 255 : row[at + i];

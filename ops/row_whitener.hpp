@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korvel/image/pixel_bgra.hpp"
+#include "ops/direct_pixel_whitening.hpp"
 
 namespace korvel {
 
@@ -26,8 +27,8 @@ struct RowFormat {
 class RowWhitener {
  public:
   // Works out once per file what each row needs: at 1, 4 and 8 bits a table over pairs of index
-  // bytes, at 16 bits tables over the 65536 words. Throws std::bad_alloc when they cannot be
-  // allocated (256 KiB at most, and a copy of one row).
+  // bytes, at 16 bits a table over the 65536 words. Throws std::bad_alloc when they cannot be
+  // allocated (256 KiB at most, and one row).
   RowWhitener(const RowFormat& format, std::int32_t threshold);
 
   std::int64_t RowLength() const { return rowLength_; }
@@ -48,8 +49,7 @@ class RowWhitener {
   };
 
   void WhitenIndexed(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
-  void Whiten16(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
-  template <int PixelBytes>
+  void Whiten16(const std::uint8_t* source, std::uint8_t* target);
   void WhitenDirect(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
   void WriteWhiteRow(std::uint8_t* target) const;
 
@@ -64,8 +64,10 @@ class RowWhitener {
   std::int64_t rowLength_;
   std::int32_t threshold_;
 
-  // The stored row below, as it was read; empty before the bottom row.
+  // The stored row below as it was read or, at 16 bits, its brightness per pixel; valid once
+  // haveBelow_ is set.
   std::vector<std::uint8_t> below_;
+  std::vector<std::uint16_t> belowBrightness_;
   bool haveBelow_ = false;
   LastColumn last_;
 
@@ -76,9 +78,11 @@ class RowWhitener {
   // pairTable_[source byte << 8 | byte below]: the output byte, each field whitened or not.
   std::vector<std::uint8_t> pairTable_;
 
-  // 16 bits, for each word: its brightness and its 5-6-5 re-encoding.
-  std::vector<std::uint16_t> wordBrightness_;
-  std::vector<std::uint16_t> word565_;
+  // 16 bits, for each word: its brightness << 16 | its 5-6-5 re-encoding.
+  std::vector<std::uint32_t> wordTable_;
+
+  // 24 and 32 bits.
+  DirectPixelLoops loops_;
 };
 
 }  // namespace korvel

@@ -1,0 +1,121 @@
+#include "ops/direct_pixel_whitening.hpp"
+
+#include <cstring>
+
+#include "ops/whitening_rule.hpp"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVEL_AVX2_CLONES 1
+#define KORVEL_ALWAYS_INLINE __attribute__((always_inline)) inline
+#else
+#define KORVEL_AVX2_CLONES 0
+#define KORVEL_ALWAYS_INLINE inline
+#endif
+
+namespace korvel {
+namespace {
+
+// File bytes as one little-endian word: byte 0 is bits 0 to 7. Loops written on words let the
+// compiler work on whole vectors of pixels.
+KORVEL_ALWAYS_INLINE std::uint32_t Load32(const std::uint8_t* at) {
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap32(word);
+#endif
+  return word;
+}
+
+KORVEL_ALWAYS_INLINE void Store32(std::uint8_t* at, std::uint32_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap32(word);
+#endif
+  std::memcpy(at, &word, 4);
+}
+
+// The sum of `count` bytes of `word` from byte `first` up: a 24-bit pixel can straddle two
+// words, and its brightness is then summed from both.
+KORVEL_ALWAYS_INLINE int ByteSum(std::uint32_t word, int first, int count) {
+  int sum = 0;
+  for (int i = first; i < first + count; ++i) sum += int(word >> (8 * i) & 0xFF);
+  return sum;
+}
+
+// All ones when the pixel whitens, else zero.
+KORVEL_ALWAYS_INLINE std::uint32_t WhiteMask(int brightness, int below, std::int32_t threshold) {
+  return 0u - std::uint32_t{Whitens(brightness, below, threshold)};
+}
+
+KORVEL_ALWAYS_INLINE void Pixels32(const std::uint8_t* source, const std::uint8_t* below,
+                                   std::uint8_t* target, std::size_t width,
+                                   std::int32_t threshold) {
+  for (std::size_t c = 0; c < width; ++c) {
+    const std::uint32_t pixel = Load32(source + 4 * c), under = Load32(below + 4 * c);
+    const std::uint32_t white =
+        WhiteMask(ByteSum(pixel, 0, 3), ByteSum(under, 0, 3), threshold) & 0x00FFFFFFu;
+    Store32(target + 4 * c, pixel | white);
+  }
+}
+
+// Four pixels are twelve bytes, three words: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
+KORVEL_ALWAYS_INLINE void Pixels24(const std::uint8_t* source, const std::uint8_t* below,
+                                   std::uint8_t* target, std::size_t width,
+                                   std::int32_t threshold) {
+  const std::size_t groups = width / 4;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::uint8_t* s = source + 12 * g;
+    const std::uint8_t* b = below + 12 * g;
+    const std::uint32_t s0 = Load32(s), s1 = Load32(s + 4), s2 = Load32(s + 8);
+    const std::uint32_t b0 = Load32(b), b1 = Load32(b + 4), b2 = Load32(b + 8);
+    const std::uint32_t m0 = WhiteMask(ByteSum(s0, 0, 3), ByteSum(b0, 0, 3), threshold);
+    const std::uint32_t m1 = WhiteMask(ByteSum(s0, 3, 1) + ByteSum(s1, 0, 2),
+                                       ByteSum(b0, 3, 1) + ByteSum(b1, 0, 2), threshold);
+    const std::uint32_t m2 = WhiteMask(ByteSum(s1, 2, 2) + ByteSum(s2, 0, 1),
+                                       ByteSum(b1, 2, 2) + ByteSum(b2, 0, 1), threshold);
+    const std::uint32_t m3 = WhiteMask(ByteSum(s2, 1, 3), ByteSum(b2, 1, 3), threshold);
+    std::uint8_t* t = target + 12 * g;
+    Store32(t, s0 | (m0 & 0x00FFFFFFu) | (m1 & 0xFF000000u));
+    Store32(t + 4, s1 | (m1 & 0x0000FFFFu) | (m2 & 0xFFFF0000u));
+    Store32(t + 8, s2 | (m2 & 0x000000FFu) | (m3 & 0xFFFFFF00u));
+  }
+  for (std::size_t c = 4 * groups; c < width; ++c) {
+    const std::uint8_t* s = source + 3 * c;
+    const std::uint8_t* b = below + 3 * c;
+    const auto white =
+        static_cast<std::uint8_t>(WhiteMask(s[0] + s[1] + s[2], b[0] + b[1] + b[2], threshold));
+    for (int i = 0; i < 3; ++i) target[3 * c + std::size_t(i)] = s[i] | white;
+  }
+}
+
+// Each loop once for every processor and, where it pays, once more for AVX2.
+#define KORVEL_DIRECT_PIXEL_LOOPS(suffix, attributes)                                     \
+  attributes void Pixels24##suffix(const std::uint8_t* source, const std::uint8_t* below, \
+                                   std::uint8_t* target, std::size_t width,               \
+                                   std::int32_t threshold) {                              \
+    Pixels24(source, below, target, width, threshold);                                    \
+  }                                                                                       \
+  attributes void Pixels32##suffix(const std::uint8_t* source, const std::uint8_t* below, \
+                                   std::uint8_t* target, std::size_t width,               \
+                                   std::int32_t threshold) {                              \
+    Pixels32(source, below, target, width, threshold);                                    \
+  }
+
+KORVEL_DIRECT_PIXEL_LOOPS(Portable, )
+#if KORVEL_AVX2_CLONES
+KORVEL_DIRECT_PIXEL_LOOPS(Avx2, __attribute__((target("avx2"))))
+#endif
+
+}  // namespace
+
+DirectPixelLoops ChooseDirectPixelLoops() {
+#if KORVEL_AVX2_CLONES
+  if (__builtin_cpu_supports("avx2")) return DirectPixelLoops{Pixels24Avx2, Pixels32Avx2};
+#endif
+  return PortableDirectPixelLoops();
+}
+
+DirectPixelLoops PortableDirectPixelLoops() {
+  return DirectPixelLoops{Pixels24Portable, Pixels32Portable};
+}
+
+}  // namespace korvel
