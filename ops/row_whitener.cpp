@@ -189,7 +189,7 @@ void RowWhitener::WritePixel(const std::uint8_t* row, std::int32_t c, bool white
             white ? bmp_detail::EncodeWord565(kWhite) : static_cast<std::uint16_t>(entry));
   } else {
     const std::size_t at = std::size_t(c) * std::size_t(bitDepth_ / 8);
-    for (int i = 0; i < 3; ++i) target[at + i] = white ? 255 : row[at + i];
+    for (std::size_t i = 0; i < 3; ++i) target[at + i] = white ? 255 : row[at + i];
     if (bitDepth_ == 32) target[at + 3] = row[at + 3];
   }
 }

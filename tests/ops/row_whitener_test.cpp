@@ -64,7 +64,8 @@ class RowWhitenerTest : public testing::Test {
     format.width = file.biWidth;
     format.palette = palette.data();
     if (file.biCompression == 3) {
-      for (int i = 0; i < 3; ++i) format.masks[i] = static_cast<std::uint16_t>(file.masks[i]);
+      for (std::size_t i = 0; i < 3; ++i)
+        format.masks[i] = static_cast<std::uint16_t>(file.masks[i]);
     }
     RowWhitener whitener(format, threshold);
     const auto rowLength = std::size_t(RowBytes(file));
