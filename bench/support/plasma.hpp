@@ -1,6 +1,8 @@
 // A second kind of benchmark picture, unlike the scene: a smooth plasma fractal (six octaves of
-// value noise, so no hard edges anywhere) coloured through a cyclic palette, with Gaussian sensor
-// noise on every channel. The same function of (x, y) at every size, like the scene.
+// value noise, so no hard edges anywhere) coloured through a cyclic palette, with strong Gaussian
+// sensor noise on every channel. Where the scene is flat almost everywhere, here the noise alone
+// decides, at random, whether a pixel is whitened at threshold 30 (about two in three are). The
+// same function of (x, y) at every size, like the scene.
 #pragma once
 
 #include <cmath>
@@ -48,7 +50,8 @@ inline PixelBgra Plasma(std::int32_t x, std::int32_t y, std::int32_t /*width*/,
   const double u = (x + 0.5) / height, v = (y + 0.5) / height;  // square cells at any aspect
   const double hue = 6.283185307179586 * Fractal(u, v, 1) * 2.5;
   const double light = 0.55 + 0.6 * (Fractal(u, v, 7) - 0.5);
-  const double sigma = 4.0;
+  // Brightness is the sum of three channels: differences of two pixels spread by 12 * sqrt(6).
+  const double sigma = 12.0;
   return PixelBgra{Clamp(light * (128 + 110 * std::cos(hue + 4.2)) + sigma * Gaussian(x, y, 0)),
                    Clamp(light * (128 + 110 * std::cos(hue + 2.1)) + sigma * Gaussian(x, y, 1)),
                    Clamp(light * (128 + 110 * std::cos(hue)) + sigma * Gaussian(x, y, 2)), 255};
