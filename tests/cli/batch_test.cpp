@@ -344,6 +344,9 @@ TEST(Batch, WorkStartsWhileTheListIsStillBeingWritten) {
 TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
   const std::optional<uid_t> nobody = Nobody();
   if (!nobody) GTEST_SKIP() << "needs root to run the command as another user with few processes";
+#ifdef KORVEL_CLI_EMULATED
+  GTEST_SKIP() << "the emulator needs threads of its own under the command's process limit";
+#endif
   BatchFixture f(30);
   std::filesystem::create_directory(f.out);
   std::filesystem::permissions(f.out, std::filesystem::perms::all);
