@@ -1,7 +1,6 @@
 #include "cli/rescale_command.hpp"
 
 #include <cctype>
-#include <new>
 
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
@@ -48,13 +47,9 @@ int RunRescale(const std::vector<std::string>& args) {
   BitmapImage image;
   FileResult failed = LoadSource(image, source);
   if (!failed) {
-    try {
-      // The mode was checked above, so a refusal can only be about the size.
-      if (!RescaleImage(image, mode[0], *value)) {
-        failed = FileError{source, "rescaled size too large (more than 2^28 pixels)"};
-      }
-    } catch (const std::bad_alloc&) {
-      failed = FileError{source, "not enough memory to rescale the picture"};
+    if (const RescaleStatus status = Rescale(image, mode[0], *value);
+        status != RescaleStatus::kRescaled) {
+      failed = FileError{source, Describe(status)};
     }
   }
   if (!failed) {

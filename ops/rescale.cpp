@@ -136,26 +136,48 @@ char ToUpper(char c) {
 
 }  // namespace
 
-bool RescaleImage(BitmapImage& image, char mode, std::int32_t value) {
+const char* Describe(RescaleStatus status) {
+  switch (status) {
+    case RescaleStatus::kRescaled:
+      return "rescaled";
+    case RescaleStatus::kUnknownMode:
+      return "unknown rescale mode (P, W, H or F)";
+    case RescaleStatus::kSizeOutOfRange:
+      return "rescaled size out of range (more than 2147483647)";
+    case RescaleStatus::kOverPixelLimit:
+      return "rescaled size too large (more than 2^28 pixels)";
+    case RescaleStatus::kOutOfMemory:
+      return "not enough memory to rescale the picture";
+  }
+  return "unknown failure";
+}
+
+RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value) {
   mode = ToUpper(mode);
   if (mode != 'P' && mode != 'W' && mode != 'H' && mode != 'F') {
     // The source copy is made before the mode is examined, and copying reads the resolution,
     // which stores the default into an unset one. Nothing else changes.
     image.VerticalDpi();
     image.HorizontalDpi();
-    return false;
+    return RescaleStatus::kUnknownMode;
   }
   const std::optional<Size> size = NewSize(mode, image.Width(), image.Height(), value);
-  if (!size || std::int64_t{size->width} * size->height > kMaxPixels) return false;
+  if (!size) return RescaleStatus::kSizeOutOfRange;
+  if (std::int64_t{size->width} * size->height > kMaxPixels) return RescaleStatus::kOverPixelLimit;
   try {
     const BitmapImage source(image);
-    if (!image.Resize(size->width, size->height)) return false;
+    // The size is checked above, so a refusal here can only be the allocation.
+    if (!image.Resize(size->width, size->height)) return RescaleStatus::kOutOfMemory;
     image.ChangeBitDepth(24);
     Resample(source, image);
-    return true;
+    return RescaleStatus::kRescaled;
   } catch (const std::bad_alloc&) {
-    return false;
+    return RescaleStatus::kOutOfMemory;
   }
+}
+
+bool RescaleImage(BitmapImage& image, char mode, std::int32_t value) {
+  return Rescale(image, mode, value) == RescaleStatus::kRescaled;
 }
 
 }  // namespace korvel

@@ -12,7 +12,7 @@ int main() {
     return 1;
   }
   korvel::WhitenFlatAreas(image, 30);
-  korvel::RescaleImage(image, 'W', 80);  // 80 pixels wide, height in proportion, 24 bits
+  if (!korvel::RescaleImage(image, 'W', 80)) return 1;  // 80 wide, height in proportion, 24 bits
   std::printf("%d x %d at %d bits\n", image.Width(), image.Height(), image.BitDepth());
   return image.SaveToFile("harbour-small.bmp") ? 0 : 1;
 }

@@ -25,6 +25,17 @@
 
 namespace korvel::test {
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVEL_TEST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(KORVEL_TEST_SANITIZED)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 struct CliRun {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;
@@ -35,6 +46,7 @@ struct CliOptions {
   std::string workingDirectory;         // empty: the test's own
   std::optional<rlim_t> fileSizeLimit;  // bytes; writes past it fail with EFBIG
   std::optional<rlim_t> processLimit;   // RLIMIT_NPROC: processes and threads of the user
+  std::optional<rlim_t> memoryLimit;    // RLIMIT_AS, bytes of address space
   std::optional<uid_t> user;            // run as this user and its group (the test must be root)
   std::string input;                    // standard input
   bool inputPipe = false;               // standard input from CliProcess::Input instead
@@ -95,6 +107,10 @@ class CliProcess {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      }
+      if (options.memoryLimit) {
+        const rlimit limit{*options.memoryLimit, *options.memoryLimit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
       }
       if (options.processLimit) {
         const rlimit limit{*options.processLimit, *options.processLimit};

@@ -74,25 +74,47 @@ TEST(RescaleCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
   }
 }
 
-TEST(RescaleCommand, FileFailuresNameTheFile) {
+// Each failure names the file and the real reason, as the library found it.
+TEST(RescaleCommand, FileFailuresNameTheFileAndTheReason) {
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
   const std::string existing = dir.File("existing.bmp");
   WriteFileBytes(source, NoiseBmp(24, 4, 4));
   WriteFileBytes(existing, "kept");
+  // 8192 x 8192 pixels claimed by a file of 54 bytes: loading takes 256 MiB, rescaling as much
+  // again for the copy of the source, which a 400 MiB address space cannot give.
+  BmpBuilder huge;
+  huge.biWidth = 8192;
+  huge.biHeight = 8192;
+  const std::string hugeFile = dir.File("huge.bmp");
+  WriteFileBytes(hugeFile, huge.Build());
+  CliOptions scarce;
+  scarce.memoryLimit = rlim_t{400} << 20;
   const struct {
     std::vector<std::string> args;
+    CliOptions options;
     std::string line;
   } cases[] = {
       {{"rescale", "W", "10", dir.File("none.bmp"), existing},
+       {},
        "pallisk: " + dir.File("none.bmp") + ": cannot open the file (No such file or directory)"},
       // 2^16 x 2^16 is past the 2^28 pixel cap; the existing target stays.
       {{"rescale", "P", "1638400", source, existing},
+       {},
        "pallisk: " + source + ": rescaled size too large (more than 2^28 pixels)"},
+      // 4 x 2000000000 does not fit in 32 bits.
+      {{"rescale", "P", "2000000000", source, existing},
+       {},
+       "pallisk: " + source + ": rescaled size out of range (more than 2147483647)"},
+      {{"rescale", "P", "100", hugeFile, existing},
+       scarce,
+       "pallisk: " + hugeFile + ": not enough memory to rescale the picture"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    const CliRun run = RunCli(c.args);
+    // The sanitizers reserve far more address space than any such limit.
+    if (c.options.memoryLimit && kSanitized) continue;
+    const CliRun run = RunCli(c.args, c.options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.line + "\n");
     EXPECT_EQ(ReadFileBytes(existing), "kept");

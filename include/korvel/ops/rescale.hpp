@@ -7,9 +7,25 @@
 
 namespace korvel {
 
+// Why a rescale did or did not happen, for callers that tell a user (the command-line host).
+enum class RescaleStatus {
+  kRescaled,
+  kUnknownMode,     // a mode other than P, W, H or F in either case
+  kSizeOutOfRange,  // a side of the new size, or the percentage's product, leaves int32
+  kOverPixelLimit,  // new width x new height above kMaxPixels
+  kOutOfMemory,     // the copy of the source or the new pixel grid could not be allocated
+};
+
+// A short lower-case phrase for messages, such as "rescaled size too large (more than 2^28
+// pixels)".
+const char* Describe(RescaleStatus status);
+
 // mode (case-insensitive): 'P' percentage of the old size, 'W' new width, 'H' new height,
-// 'F' side of the square the picture must fit. Answers false, leaving the image untouched, for
-// any other mode and for a value whose new size leaves int32 or exceeds kMaxPixels.
-bool RescaleImage(BitmapImage& image, char mode, std::int32_t value);
+// 'F' side of the square the picture must fit. Leaves the image untouched unless it answers
+// kRescaled (an unknown mode still stores the default into an unset resolution).
+[[nodiscard]] RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value);
+
+// Rescale answering whether it is kRescaled.
+[[nodiscard]] bool RescaleImage(BitmapImage& image, char mode, std::int32_t value);
 
 }  // namespace korvel
