@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #include "cli/arguments.hpp"
@@ -433,14 +432,24 @@ int RunBatch(const std::vector<std::string>& args) {
   std::size_t threads = options->jobs > 0 ? std::size_t(options->jobs)
                                           : std::size_t{std::thread::hardware_concurrency()};
   if (threads == 0) threads = 1;
+  // Without a list the number of files is known: more threads than files would only wait.
+  if (options->lists.empty() && threads > named.size()) threads = named.size();
+  // Joined however this function ends: a joinable thread left behind would end the process.
+  struct Workers {
+    TaskQueue& queue;
+    std::vector<std::thread> threads;
+    ~Workers() {
+      queue.Close();
+      for (std::thread& worker : threads) worker.join();
+    }
+  } workers{queue, {}};
   // The system may refuse threads (a process limit, memory): go on with those that started.
-  std::vector<std::thread> workers;
   try {
-    while (workers.size() < threads) workers.emplace_back(work);
-  } catch (const std::system_error&) {
+    while (workers.threads.size() < threads) workers.threads.emplace_back(work);
+  } catch (const std::exception&) {
   }
   // Without a worker, this thread does the work once the lists are read.
-  if (!workers.empty()) queue.SetBound(4 * workers.size());
+  if (!workers.threads.empty()) queue.SetBound(4 * workers.threads.size());
 
   Planner planner(options->outDir);
   bool outDirReady = false;
@@ -469,8 +478,9 @@ int RunBatch(const std::vector<std::string>& args) {
     queue.Push(std::move(task));
   }
   queue.Close();
-  if (workers.empty()) work();
-  for (std::thread& worker : workers) worker.join();
+  if (workers.threads.empty()) work();
+  for (std::thread& worker : workers.threads) worker.join();
+  workers.threads.clear();
   progress.Finish();
   if (!fault && progress.Total() == 0) {
     PrintUsageError("batch mode needs at least one SOURCE (or a --list FILE)");
