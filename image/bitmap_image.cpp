@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -77,16 +78,33 @@ BitmapImage::BitmapImage(const BitmapImage& source) : BitmapImage() {
 BitmapImage& BitmapImage::operator=(const BitmapImage& source) {
   if (this != &source) {
     BitmapImage copy(source);
-    std::swap(bitDepth_, copy.bitDepth_);
-    std::swap(width_, copy.width_);
-    std::swap(height_, copy.height_);
-    std::swap(pixels_, copy.pixels_);
-    std::swap(palette_, copy.palette_);
-    std::swap(hasPalette_, copy.hasPalette_);
-    std::swap(xPixelsPerMeter_, copy.xPixelsPerMeter_);
-    std::swap(yPixelsPerMeter_, copy.yPixelsPerMeter_);
+    Swap(copy);
   }
   return *this;
+}
+
+BitmapImage::BitmapImage(BitmapImage&& source) noexcept : width_(0), height_(0) {
+  Swap(source);
+}
+
+BitmapImage& BitmapImage::operator=(BitmapImage&& source) noexcept {
+  if (this != &source) {
+    // Through a temporary, so that the source is left empty and this image's old pixels go.
+    BitmapImage taken(std::move(source));
+    Swap(taken);
+  }
+  return *this;
+}
+
+void BitmapImage::Swap(BitmapImage& other) noexcept {
+  std::swap(bitDepth_, other.bitDepth_);
+  std::swap(width_, other.width_);
+  std::swap(height_, other.height_);
+  std::swap(pixels_, other.pixels_);
+  std::swap(palette_, other.palette_);
+  std::swap(hasPalette_, other.hasPalette_);
+  std::swap(xPixelsPerMeter_, other.xPixelsPerMeter_);
+  std::swap(yPixelsPerMeter_, other.yPixelsPerMeter_);
 }
 
 BitmapImage::~BitmapImage() = default;

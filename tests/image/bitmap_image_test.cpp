@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace korvel {
@@ -327,6 +331,66 @@ TEST(BitmapImageCopy, CopiesShareNoStorage) {
   EXPECT_EQ(assigned.BitDepth(), 8);
   EXPECT_EQ(assigned.Width(), 2);
   EXPECT_EQ(source.PixelValue(1, 1), kWhite);
+}
+
+static_assert(std::is_nothrow_move_constructible_v<BitmapImage> &&
+                  std::is_nothrow_move_assignable_v<BitmapImage>,
+              "vectors of images move them instead of copying");
+
+// A move hands over the fields as they are: the copy's trip through whole dots per inch, and its
+// read that stores 3780 into an unset resolution, must not happen.
+TEST(BitmapImageMove, TakesEveryFieldExactlyAndLeavesTheSourceEmpty) {
+  const struct {
+    const char* how;
+    std::function<BitmapImage(BitmapImage&)> move;
+  } ways[] = {
+      {"construction", [](BitmapImage& source) { return BitmapImage(std::move(source)); }},
+      {"assignment",
+       [](BitmapImage& source) {
+         BitmapImage target;
+         EXPECT_TRUE(target.Resize(7, 7));
+         target = std::move(source);
+         return target;
+       }},
+  };
+  for (const auto& way : ways) {
+    for (const bool resolutionSet : {true, false}) {
+      SCOPED_TRACE(std::string(way.how) + (resolutionSet ? ", 300 dpi" : ", resolution unset"));
+      BitmapImage source;
+      ASSERT_TRUE(source.ChangeBitDepth(4));
+      ASSERT_TRUE(source.SetPaletteEntry(3, PixelBgra{1, 2, 3, 4}));
+      ASSERT_TRUE(source.Resize(3, 2));
+      Paint(source);
+      if (resolutionSet) source.SetResolutionDpi(300, 72);
+      const std::vector<PixelBgra> pixels = Pixels(source);
+      const PixelBgra* storage = source.Column(0);
+
+      const BitmapImage moved = way.move(source);
+      EXPECT_EQ(moved.XPixelsPerMeter(), resolutionSet ? 11811 : 0);
+      EXPECT_EQ(moved.YPixelsPerMeter(), resolutionSet ? 2834 : 0);
+      EXPECT_EQ(moved.BitDepth(), 4);
+      EXPECT_EQ(moved.PaletteEntry(3), (PixelBgra{1, 2, 3, 4}));
+      EXPECT_EQ(Pixels(moved), pixels);
+      EXPECT_EQ(moved.Column(0), storage) << "have the pixels copied";
+      EXPECT_EQ(source.Width(), 0);
+      EXPECT_EQ(source.Height(), 0);
+    }
+  }
+}
+
+TEST(BitmapImageMove, GrowingAVectorKeepsResolutionsExact) {
+  std::vector<BitmapImage> images;
+  for (std::int32_t i = 0; i < 20; ++i) {
+    images.emplace_back();
+    images.back().SetResolutionDpi(300, 300);
+  }
+  images.emplace_back();  // unset
+  for (std::size_t i = 0; i + 1 < images.size(); ++i) {
+    EXPECT_EQ(images[i].XPixelsPerMeter(), 11811) << "image " << i;
+  }
+  EXPECT_EQ(images.back().XPixelsPerMeter(), 0);
+  BitmapImage copy = images.front();  // the copy stays as it was
+  EXPECT_EQ(copy.XPixelsPerMeter(), 11771);
 }
 
 }  // namespace

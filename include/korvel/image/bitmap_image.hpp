@@ -30,6 +30,11 @@ class BitmapImage {
   // the pixels cannot be allocated.
   BitmapImage(const BitmapImage& source);
   BitmapImage& operator=(const BitmapImage& source);
+  // Takes the source's fields exactly as they are (an unset resolution stays unset) without
+  // allocating or copying pixels. The source is left empty, 0 x 0 without pixels: fit only to be
+  // assigned to or destroyed.
+  BitmapImage(BitmapImage&& source) noexcept;
+  BitmapImage& operator=(BitmapImage&& source) noexcept;
   ~BitmapImage();
 
   std::int32_t Width() const { return width_; }
@@ -109,6 +114,7 @@ class BitmapImage {
   };
   using PixelStorage = std::unique_ptr<PixelBgra[], FreeDeleter>;
 
+  void Swap(BitmapImage& other) noexcept;
   void Reset();
   // Rows from the current file position, bottom row first, until the data runs out.
   void ReadRows(std::FILE* file);
