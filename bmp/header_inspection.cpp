@@ -1,35 +1,32 @@
 #include "korvel/bmp/header_inspection.hpp"
 
-#include <cstdio>
-
-#include "bmp/header_io.hpp"
+#include "bmp/stream/byte_source.hpp"
+#include "bmp/stream/header_fields.hpp"
 
 namespace korvel {
 
 FileHeader ReadFileHeaderOf(const char* path) {
   FileHeader header;
-  std::FILE* file = bmp_detail::OpenForReading(path);
-  if (!file) {
+  bmp_detail::ByteSource source;
+  if (!source.OpenFile(path)) {
     header.bfType = 0;
     return header;
   }
   // Answers are not consulted: a field the file cannot deliver keeps its value.
-  bmp_detail::ReadField(file, header.bfType);
-  bmp_detail::ReadFileHeaderAfterType(file, header);
-  std::fclose(file);
+  source.ReadField(header.bfType);
+  bmp_detail::ReadFileHeaderAfterType(source, header);
   return header;
 }
 
 InfoHeader ReadInfoHeaderOf(const char* path) {
   InfoHeader header;
-  std::FILE* file = bmp_detail::OpenForReading(path);
-  if (!file) return header;
+  bmp_detail::ByteSource source;
+  if (!source.OpenFile(path)) return header;
   for (int i = 0; i < kFileHeaderBytes; ++i) {
     unsigned char scratch;
-    GuardedRead(&scratch, 1, 1, file);
+    source.GuardedRead(&scratch, 1, 1);
   }
-  bmp_detail::ReadInfoHeader(file, header);
-  std::fclose(file);
+  bmp_detail::ReadInfoHeader(source, header);
   return header;
 }
 

@@ -173,9 +173,4 @@ bool BitmapImage::Resize(std::int32_t newWidth, std::int32_t newHeight) {
   return true;
 }
 
-void BitmapImage::Reset() {
-  Resize(1, 1);
-  ChangeBitDepth(1);
-}
-
 }  // namespace korvel

@@ -1,27 +1,40 @@
 // Nearest-palette-index lookups for a whole save. The answer for a colour cannot change while
-// one image is being written, so earlier answers are remembered; every index is the one
-// BitmapImage::NearestPaletteIndex gives.
+// one palette is in use, so earlier answers are remembered; every index is the one
+// NearestPaletteIndex gives.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
 
+#include "image/nearest_palette_index.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel {
 
 class PaletteMatcher {
  public:
-  explicit PaletteMatcher(const BitmapImage& image) : image_(image) {}
+  // Matches against palette[0 .. count - 1], copied; count 0 answers 0 for every colour.
+  PaletteMatcher(const PixelBgra* palette, std::int32_t count) : count_(count) {
+    std::copy_n(palette, count, palette_.begin());
+  }
+  // Matches as image.NearestPaletteIndex does, against the image's palette as it is now.
+  explicit PaletteMatcher(const BitmapImage& image)
+      : count_(image.HasPalette() ? image.ColorCount() : 0) {
+    for (std::int32_t i = 0; i < count_; ++i) palette_[std::size_t(i)] = image.PaletteEntry(i);
+  }
 
   std::uint8_t IndexOf(PixelBgra pixel) {
+    // Without a palette every entry reads as white, so all entries tie and entry 0 wins.
+    if (count_ == 0) return 0;
     // Made on first use: saves at 16, 24 and 32 bits never match, and should not pay for
     // allocating and clearing the table on every call.
     if (!slots_) {
       slots_.reset(new (std::nothrow) Slot[kSlots]());
-      if (!slots_) return image_.NearestPaletteIndex(pixel);
+      if (!slots_) return Scan(pixel);
     }
     const std::uint32_t key = std::uint32_t{pixel.blue} | std::uint32_t{pixel.green} << 8 |
                               std::uint32_t{pixel.red} << 16;
@@ -29,19 +42,24 @@ class PaletteMatcher {
     Slot& slot = slots_[(key * 2654435761u) >> (32 - kSlotBits)];
     if (slot.keyPlusOne != key + 1) {
       slot.keyPlusOne = key + 1;
-      slot.index = image_.NearestPaletteIndex(pixel);
+      slot.index = Scan(pixel);
     }
     return slot.index;
   }
 
  private:
+  std::uint8_t Scan(PixelBgra pixel) const {
+    return NearestPaletteIndex(palette_.data(), count_, pixel);
+  }
+
   static constexpr int kSlotBits = 14;  // 16384 slots, 128 KiB
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
   struct Slot {
     std::uint32_t keyPlusOne = 0;
     std::uint8_t index = 0;
   };
-  const BitmapImage& image_;
+  std::array<PixelBgra, 256> palette_{};
+  std::int32_t count_;
   std::unique_ptr<Slot[]> slots_;
 };
 

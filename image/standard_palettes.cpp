@@ -1,4 +1,6 @@
 // The palettes an indexed image starts with. Every entry has alpha 0.
+#include "image/standard_palette.hpp"
+
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel {
@@ -30,23 +32,23 @@ PixelBgra ToPixel(Rgb c) {
 
 }  // namespace
 
-bool BitmapImage::FillStandardPalette() {
-  switch (bitDepth_) {
+bool FillStandardPalette(std::int32_t depth, PixelBgra* palette) {
+  switch (depth) {
     case 1:
-      palette_[0] = PixelBgra{0, 0, 0, 0};
-      palette_[1] = PixelBgra{255, 255, 255, 0};
+      palette[0] = PixelBgra{0, 0, 0, 0};
+      palette[1] = PixelBgra{255, 255, 255, 0};
       return true;
     case 4:
-      for (int i = 0; i < 16; ++i) palette_[std::size_t(i)] = ToPixel(kPalette4[i]);
+      for (int i = 0; i < 16; ++i) palette[std::size_t(i)] = ToPixel(kPalette4[i]);
       return true;
     case 8:
       for (int i = 0; i < 10; ++i) {
-        palette_[std::size_t(i)] = ToPixel(kPalette8Head[i]);
-        palette_[std::size_t(246 + i)] = ToPixel(kPalette8Tail[i]);
+        palette[std::size_t(i)] = ToPixel(kPalette8Head[i]);
+        palette[std::size_t(246 + i)] = ToPixel(kPalette8Tail[i]);
       }
       for (int n = 10; n <= 245; ++n) {
         const int i = n / 64, j = n / 8 % 8, k = n % 8;
-        palette_[std::size_t(n)] =
+        palette[std::size_t(n)] =
             PixelBgra{static_cast<std::uint8_t>(64 * i), static_cast<std::uint8_t>(32 * j),
                       static_cast<std::uint8_t>(32 * k), 0};
       }
@@ -54,6 +56,10 @@ bool BitmapImage::FillStandardPalette() {
     default:
       return false;
   }
+}
+
+bool BitmapImage::FillStandardPalette() {
+  return korvel::FillStandardPalette(bitDepth_, palette_.data());
 }
 
 }  // namespace korvel

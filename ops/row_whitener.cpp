@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bmp/pixel_word16.hpp"
+#include "bmp/codec/pixel_word16.hpp"
 #include "image/nearest_palette_index.hpp"
 #include "korvel/bmp/headers.hpp"
 #include "ops/direct_pixel_whitening.hpp"

@@ -18,8 +18,6 @@ namespace korvel {
 // base raised to exponent by repeated multiplication, wrapping modulo 2^32; 1 when exponent <= 0.
 std::int32_t IntegerPower(std::int32_t base, std::int32_t exponent);
 
-class PaletteMatcher;
-
 class BitmapImage {
  public:
   // 24 bits, 1 x 1, no palette, resolution not set.
@@ -42,6 +40,11 @@ class BitmapImage {
   std::int32_t BitDepth() const { return bitDepth_; }
   std::int32_t XPixelsPerMeter() const { return xPixelsPerMeter_; }
   std::int32_t YPixelsPerMeter() const { return yPixelsPerMeter_; }
+  // Stores both resolutions as given, 0 (not set) included.
+  void SetPixelsPerMeter(std::int32_t x, std::int32_t y) {
+    xPixelsPerMeter_ = x;
+    yPixelsPerMeter_ = y;
+  }
 
   // Clamped access: any coordinates are accepted and land on the nearest edge pixel. The
   // reference stays valid until the next Resize or the image's destruction.
@@ -76,6 +79,8 @@ class BitmapImage {
 
   // BMP files. Load answers the reason; LoadFromFile answers whether it is kLoaded.
   [[nodiscard]] LoadStatus Load(const char* path);
+  // The same from a file's bytes in memory, data[0 .. size - 1].
+  [[nodiscard]] LoadStatus Load(const std::uint8_t* data, std::size_t size);
   bool LoadFromFile(const char* path);
   // Answers false when the file cannot be opened or any write or the close fails.
   bool SaveToFile(const char* path);
@@ -115,10 +120,6 @@ class BitmapImage {
   using PixelStorage = std::unique_ptr<PixelBgra[], FreeDeleter>;
 
   void Swap(BitmapImage& other) noexcept;
-  void Reset();
-  // Rows from the current file position, bottom row first, until the data runs out.
-  void ReadRows(std::FILE* file);
-  bool WriteRows(std::FILE* file) const;
 
   std::int32_t bitDepth_ = 24;
   std::int32_t width_ = 1;
@@ -131,8 +132,6 @@ class BitmapImage {
   // Mutable because reading an unset resolution stores the default into it.
   mutable std::int32_t xPixelsPerMeter_ = 0;
   mutable std::int32_t yPixelsPerMeter_ = 0;
-
-  friend class PaletteMatcher;
 };
 
 }  // namespace korvel

@@ -1,0 +1,46 @@
+// 24- and 32-bit rows: blue, green, red (and alpha at 32 bits) per pixel, left to right. Each
+// function handles `width` pixels and touches no pad byte.
+#pragma once
+
+#include <cstdint>
+
+#include "korvel/image/pixel_bgra.hpp"
+
+namespace korvel::bmp_detail {
+
+inline void DecodeRow32(const std::uint8_t* bytes, std::int32_t width, PixelBgra* out) {
+  for (std::int32_t c = 0; c < width; ++c, bytes += 4) {
+    out[c] = PixelBgra{bytes[0], bytes[1], bytes[2], bytes[3]};
+  }
+}
+
+// A 24-bit row carries no alpha: KeepAlpha leaves each out pixel's alpha as it was, otherwise
+// it becomes 0, the alpha a loaded 24-bit picture has.
+template <bool KeepAlpha>
+void DecodeRow24(const std::uint8_t* bytes, std::int32_t width, PixelBgra* out) {
+  for (std::int32_t c = 0; c < width; ++c, bytes += 3) {
+    out[c] = PixelBgra{bytes[0], bytes[1], bytes[2], KeepAlpha ? out[c].alpha : std::uint8_t{0}};
+  }
+}
+
+inline void EncodeRow32(const PixelBgra* pixels, std::int32_t width, std::uint8_t* bytes) {
+  for (std::int32_t c = 0; c < width; ++c, bytes += 4) {
+    const PixelBgra p = pixels[c];
+    bytes[0] = p.blue;
+    bytes[1] = p.green;
+    bytes[2] = p.red;
+    bytes[3] = p.alpha;
+  }
+}
+
+// Alpha is not written.
+inline void EncodeRow24(const PixelBgra* pixels, std::int32_t width, std::uint8_t* bytes) {
+  for (std::int32_t c = 0; c < width; ++c, bytes += 3) {
+    const PixelBgra p = pixels[c];
+    bytes[0] = p.blue;
+    bytes[1] = p.green;
+    bytes[2] = p.red;
+  }
+}
+
+}  // namespace korvel::bmp_detail

@@ -1,0 +1,80 @@
+// Loading a BMP file into the image: the row reader hands out decoded rows bottom-up, a block
+// at a time, and each block is moved into the columns. Short pixel data is not an error: rows
+// that never arrive stay white.
+#include <memory>
+#include <new>
+
+#include "bmp/image_io/pixel_blocks.hpp"
+#include "bmp/stream/row_reader.hpp"
+#include "korvel/bmp/load_status.hpp"
+#include "korvel/image/bitmap_image.hpp"
+
+namespace korvel {
+namespace {
+
+LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadStatus opened) {
+  const auto reset = [&image](LoadStatus status) {
+    image.Resize(1, 1);
+    image.ChangeBitDepth(1);
+    return status;
+  };
+  switch (opened) {
+    case LoadStatus::kCannotOpen:
+      image.ChangeBitDepth(1);
+      image.Resize(1, 1);
+      return opened;
+    case LoadStatus::kNotBmp:  // the image is not touched
+      return opened;
+    case LoadStatus::kTruncatedHeader:
+      return reset(opened);
+    default:
+      break;
+  }
+  // Kept even when the header is refused.
+  image.SetPixelsPerMeter(reader.XPixelsPerMeter(), reader.YPixelsPerMeter());
+  if (opened != LoadStatus::kLoaded) return reset(opened);
+  image.ChangeBitDepth(reader.BitDepth());
+  if (!image.Resize(reader.Width(), reader.Height())) return reset(LoadStatus::kOutOfMemory);
+  if (image.HasPalette()) {
+    for (std::int32_t i = 0; i < image.ColorCount(); ++i) {
+      image.SetPaletteEntry(i, reader.Palette()[std::size_t(i)]);
+    }
+  }
+
+  const std::int32_t width = image.Width();
+  const std::int32_t blockRows = bmp_detail::RowsPerBlock(width);
+  std::unique_ptr<PixelBgra[]> block(new (std::nothrow)
+                                         PixelBgra[std::size_t(width) * std::size_t(blockRows)]);
+  if (!block) return LoadStatus::kLoaded;
+  for (std::int32_t bottomRow = image.Height() - 1; bottomRow >= 0; bottomRow -= blockRows) {
+    const std::int32_t rows = bottomRow + 1 < blockRows ? bottomRow + 1 : blockRows;
+    std::int32_t decoded = 0;
+    while (decoded < rows && reader.NextRow(block.get() + std::size_t(width) * decoded)) {
+      ++decoded;
+    }
+    // Only the rows decoded reach the image; rows past the data keep the white of Resize.
+    if (decoded > 0) bmp_detail::ScatterRows(image, block.get(), bottomRow, decoded);
+    if (decoded < rows) break;
+  }
+  return LoadStatus::kLoaded;
+}
+
+}  // namespace
+
+bool BitmapImage::LoadFromFile(const char* path) {
+  return Load(path) == LoadStatus::kLoaded;
+}
+
+LoadStatus BitmapImage::Load(const char* path) {
+  bmp_detail::RowReader reader;
+  const LoadStatus opened = reader.Open(path);
+  return LoadThrough(*this, reader, opened);
+}
+
+LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size) {
+  bmp_detail::RowReader reader;
+  const LoadStatus opened = reader.Open(data, size);
+  return LoadThrough(*this, reader, opened);
+}
+
+}  // namespace korvel

@@ -1,0 +1,106 @@
+#include "bmp/stream/byte_source.hpp"
+
+#include <cstring>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace korvel::bmp_detail {
+
+ByteSource::~ByteSource() {
+  if (ownsFile_) std::fclose(file_);
+}
+
+bool ByteSource::OpenFile(const char* path) {
+  if (path == nullptr) return false;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+#ifndef _WIN32
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    return false;
+  }
+#endif
+  file_ = file;
+  ownsFile_ = true;
+  return true;
+}
+
+void ByteSource::AttachFile(std::FILE* file) {
+  file_ = file;
+  ownsFile_ = false;
+}
+
+void ByteSource::AttachMemory(const std::uint8_t* data, std::size_t size) {
+  data_ = data;
+  size_ = data ? size : 0;
+  at_ = 0;
+  atEnd_ = false;
+}
+
+bool ByteSource::AtEnd() const {
+  return file_ ? std::feof(file_) != 0 : atEnd_;
+}
+
+std::size_t ByteSource::Read(void* buffer, std::size_t bytes) {
+  if (file_) return std::fread(buffer, 1, bytes, file_);
+  const std::size_t left = size_ - at_;
+  const std::size_t arrived = bytes < left ? bytes : left;
+  if (arrived > 0) std::memcpy(buffer, data_ + at_, arrived);
+  at_ += arrived;
+  if (arrived < bytes) atEnd_ = true;
+  return arrived;
+}
+
+bool ByteSource::GuardedRead(void* buffer, std::size_t size, std::size_t count) {
+  if (AtEnd()) return false;
+  if (size == 0 || count == 0) return true;
+  if (count > SIZE_MAX / size) return false;
+  const std::size_t bytes = size * count;
+  if (!file_) {
+    const std::size_t left = size_ - at_;
+    const std::size_t arrived = bytes < left ? bytes : left;
+    if (arrived >= size) std::memcpy(buffer, data_ + at_, arrived / size * size);
+    at_ += arrived;
+    if (arrived < bytes) atEnd_ = true;
+    return arrived == bytes;
+  }
+  // Read into scratch first: the stream may deliver part of an item before it runs dry, and
+  // callers rely on a failed item leaving its destination as it was.
+  unsigned char small[64];
+  std::vector<unsigned char> large;
+  unsigned char* scratch = small;
+  if (bytes > sizeof small) {
+    large.resize(bytes);
+    scratch = large.data();
+  }
+  const std::size_t arrived = std::fread(scratch, 1, bytes, file_);
+  std::memcpy(buffer, scratch, arrived / size * size);
+  return arrived == bytes;
+}
+
+void ByteSource::Skip(std::int64_t count) {
+  if (count <= 0 || AtEnd()) return;
+  if (!file_) {
+    const std::size_t left = size_ - at_;
+    at_ += std::uint64_t(count) < left ? std::size_t(count) : left;
+    return;
+  }
+#ifdef _WIN32
+  if (_fseeki64(file_, count, SEEK_CUR) == 0) return;
+#else
+  if (fseeko(file_, static_cast<off_t>(count), SEEK_CUR) == 0) return;
+#endif
+  // A stream that cannot seek is read through in bounded pieces.
+  unsigned char scratch[4096];
+  while (count > 0) {
+    const auto want = static_cast<std::size_t>(count < 4096 ? count : 4096);
+    if (std::fread(scratch, 1, want, file_) != want) return;
+    count -= static_cast<std::int64_t>(want);
+  }
+}
+
+}  // namespace korvel::bmp_detail

@@ -1,0 +1,127 @@
+#include "bmp/stream/row_reader.hpp"
+
+#include <algorithm>
+#include <new>
+
+#include "bmp/stream/header_fields.hpp"
+#include "bmp/stream/rows_layout.hpp"
+#include "image/standard_palette.hpp"
+#include "korvel/bmp/header_validation.hpp"
+
+namespace korvel::bmp_detail {
+
+LoadStatus RowReader::Open(const char* path) {
+  if (!source_.OpenFile(path)) return LoadStatus::kCannotOpen;
+  return ReadHeadersAndPalette();
+}
+
+LoadStatus RowReader::Open(const std::uint8_t* data, std::size_t size) {
+  source_.AttachMemory(data, size);
+  return ReadHeadersAndPalette();
+}
+
+void RowReader::StartPixels16(std::FILE* file, std::int32_t width, std::int32_t height,
+                              std::uint32_t biCompression, std::int32_t skip) {
+  source_.AttachFile(file);
+  info_.biBitCount = 16;
+  info_.biWidth = width;
+  info_.biHeight = height;
+  info_.biCompression = biCompression;
+  ReadMasksAndSkip(biCompression, skip);
+  PrepareRows();
+}
+
+LoadStatus RowReader::ReadHeadersAndPalette() {
+  bool headersRead = source_.ReadField(fileHeader_.bfType);
+  // A file too short for these two bytes keeps the initial "BM" and fails as truncated below.
+  if (fileHeader_.bfType != kBmpSignature) return LoadStatus::kNotBmp;
+  headersRead &= ReadFileHeaderAfterType(source_, fileHeader_);
+  headersRead &= ReadInfoHeader(source_, info_);
+  if (!headersRead) return LoadStatus::kTruncatedHeader;
+  const LoadStatus verdict = CheckInfoHeader(info_);
+  if (verdict != LoadStatus::kLoaded) return verdict;
+
+  const RowsLayout layout = ComputeRowsLayout(fileHeader_, info_);
+  palette_.fill(kWhite);
+  const std::int32_t depth = BitDepth();
+  if (depth == 1 || depth == 4 || depth == 8) {
+    FillStandardPalette(depth, palette_.data());
+    source_.Skip(layout.paletteStart - kHeadersBytes);
+    for (std::int32_t i = 0; i < layout.paletteEntries; ++i) {
+      std::uint8_t e[4];
+      // An entry the file cannot deliver keeps its standard colour.
+      if (source_.GuardedRead(e, 4, 1))
+        palette_[std::size_t(i)] = PixelBgra{e[0], e[1], e[2], e[3]};
+    }
+    std::fill(palette_.begin() + layout.paletteEntries, palette_.end(), kWhite);
+    source_.Skip(layout.skip);
+  } else if (depth == 16) {
+    ReadMasksAndSkip(info_.biCompression, layout.skip);
+  } else {
+    source_.Skip(layout.skip);
+  }
+  return PrepareRows() ? LoadStatus::kLoaded : LoadStatus::kOutOfMemory;
+}
+
+void RowReader::ReadMasksAndSkip(std::uint32_t biCompression, std::int32_t skip) {
+  if (biCompression != kCompressionNone) {
+    for (std::uint16_t& mask : masks_) {
+      source_.ReadField(mask);  // a failed read keeps the default
+      std::uint16_t unused = 0;
+      source_.ReadField(unused);
+    }
+  }
+  source_.Skip(skip);
+}
+
+bool RowReader::PrepareRows() {
+  rowLength_ = korvel::RowLength(BitDepth(), Width());
+  // Zeroed so that a 16-bit row's pad bytes hold no stale memory.
+  row_.reset(new (std::nothrow) std::uint8_t[std::size_t(rowLength_)]());
+  if (!row_) return false;
+  decoder_.emplace(BitDepth(), Width(), palette_, masks_);
+  rowsLeft_ = Height();
+  // Seen already while reading the headers, the palette or the masks: no row arrives.
+  ended_ = source_.AtEnd();
+  lastWord_ = 0;
+  return true;
+}
+
+const std::uint8_t* RowReader::NextFileRow() {
+  if (rowsLeft_ <= 0 || !row_) return nullptr;
+  --rowsLeft_;
+  const auto length = std::size_t(rowLength_);
+  std::uint8_t* row = row_.get();
+  if (BitDepth() != 16) {
+    if (ended_) return nullptr;
+    if (source_.Read(row, length) == length) return row;
+    ended_ = true;
+    return nullptr;
+  }
+  std::size_t arrived = 0;
+  if (!ended_) {
+    arrived = source_.Read(row, length);
+    ended_ = arrived != length;
+  }
+  const auto width = std::size_t(Width());
+  const std::size_t whole = std::min(arrived / 2, width);
+  if (whole > 0)
+    lastWord_ = static_cast<std::uint16_t>(row[2 * whole - 2] | row[2 * whole - 1] << 8);
+  for (std::size_t c = whole; c < width; ++c) {
+    row[2 * c] = static_cast<std::uint8_t>(lastWord_);
+    row[2 * c + 1] = static_cast<std::uint8_t>(lastWord_ >> 8);
+  }
+  return row;
+}
+
+bool RowReader::NextRow(PixelBgra* out) {
+  const std::uint8_t* bytes = NextFileRow();
+  if (bytes == nullptr) {
+    std::fill_n(out, Width(), kWhite);
+    return false;
+  }
+  decoder_->Decode(bytes, out);
+  return true;
+}
+
+}  // namespace korvel::bmp_detail

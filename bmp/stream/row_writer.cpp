@@ -1,0 +1,147 @@
+#include "bmp/stream/row_writer.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <new>
+
+#include "bmp/codec/row_codec.hpp"
+#include "bmp/stream/header_fields.hpp"
+#include "korvel/bmp/headers.hpp"
+#include "korvel/image/bitmap_image.hpp"
+
+namespace korvel::bmp_detail {
+namespace {
+
+bool IsIndexedDepth(std::int32_t depth) {
+  return depth == 1 || depth == 4 || depth == 8;
+}
+
+// Header size fields are computed in double precision, as files written by this library always
+// have been; for every image within kMaxPixels they agree with the integer row length.
+struct HeaderSizes {
+  std::uint32_t bfSize;
+  std::uint32_t bfOffBits;
+  std::uint32_t biSizeImage;
+};
+
+std::uint32_t ToUint32(double value) {
+  if (value >= 4294967295.0) return 0xFFFFFFFFu;
+  return value > 0 ? static_cast<std::uint32_t>(value) : 0;
+}
+
+HeaderSizes ComputeHeaderSizes(std::int32_t bitDepth, std::int32_t width, std::int32_t height) {
+  const double rowD = std::ceil((bitDepth * 0.125) * width);
+  std::int64_t pad = 4 - static_cast<std::int64_t>(rowD) % 4;
+  if (pad == 4) pad = 0;
+  const double dataSize = (static_cast<double>(pad) + rowD) * height;
+  double extra = 0.0;
+  if (IsIndexedDepth(bitDepth)) {
+    extra = IntegerPower(2, bitDepth) * 4.0;
+  } else if (bitDepth == 16) {
+    extra = 12.0;
+  }
+  return HeaderSizes{ToUint32((extra + dataSize) + 54.0), ToUint32(extra + 54.0),
+                     ToUint32(dataSize)};
+}
+
+void PutHeadersOf(const RowFormat& format, std::uint8_t* out) {
+  const HeaderSizes sizes = ComputeHeaderSizes(format.bitDepth, format.width, format.height);
+  FileHeader fileHeader;
+  fileHeader.bfSize = sizes.bfSize;
+  fileHeader.bfOffBits = sizes.bfOffBits;
+  InfoHeader info;
+  info.biSize = 40;
+  info.biWidth = format.width;
+  info.biHeight = format.height;
+  info.biBitCount = static_cast<std::uint16_t>(format.bitDepth);
+  info.biCompression = format.bitDepth == 16 ? kCompressionMasks : kCompressionNone;
+  info.biSizeImage = sizes.biSizeImage;
+  info.biXPelsPerMeter =
+      format.xPixelsPerMeter != 0 ? format.xPixelsPerMeter : DefaultPixelsPerMeter;
+  info.biYPelsPerMeter =
+      format.yPixelsPerMeter != 0 ? format.yPixelsPerMeter : DefaultPixelsPerMeter;
+  PutHeaders(out, fileHeader, info);
+}
+
+}  // namespace
+
+bool RowWriter::Open(const char* path, const RowFormat& format) {
+  if (!sink_.OpenFile(path)) return false;
+  format_ = format;
+  std::uint8_t headers[kHeadersBytes];
+  PutHeadersOf(format_, headers);
+  sink_.Write(headers, sizeof headers);
+  WriteColorBlock();
+  PrepareRows();
+  return true;
+}
+
+void RowWriter::Open(std::vector<std::uint8_t>* out, const RowFormat& format) {
+  sink_.AttachMemory(out);
+  format_ = format;
+  std::uint8_t headers[kHeadersBytes];
+  PutHeadersOf(format_, headers);
+  sink_.Write(headers, sizeof headers);
+  WriteColorBlock();
+  PrepareRows();
+}
+
+void RowWriter::StartPixels16(std::FILE* file, std::int32_t width, std::int32_t height) {
+  sink_.AttachFile(file);
+  format_.bitDepth = 16;
+  format_.width = width;
+  format_.height = height;
+  WriteColorBlock();
+  PrepareRows();
+}
+
+void RowWriter::WriteColorBlock() {
+  std::uint8_t block[4 * 256];
+  std::uint8_t* out = block;
+  if (IsIndexedDepth(format_.bitDepth)) {
+    for (std::int32_t i = 0; i < IntegerPower(2, format_.bitDepth); ++i) {
+      const PixelBgra e = format_.palette[std::size_t(i)];
+      *out++ = e.blue;
+      *out++ = e.green;
+      *out++ = e.red;
+      *out++ = e.alpha;
+    }
+  } else if (format_.bitDepth == 16) {
+    for (std::uint16_t mask : kWrittenMasks16) out = Put32(out, mask);
+  }
+  sink_.Write(block, std::size_t(out - block));
+}
+
+void RowWriter::PrepareRows() {
+  rowLength_ = korvel::RowLength(format_.bitDepth, format_.width);
+  // Cleared once: encoders write only pixel bytes, so pad bytes stay zero in every row.
+  row_.reset(new (std::nothrow) std::uint8_t[std::size_t(rowLength_)]());
+  if (IsIndexedDepth(format_.bitDepth)) {
+    matcher_.reset(new (std::nothrow)
+                       PaletteMatcher(format_.palette.data(), IntegerPower(2, format_.bitDepth)));
+  }
+  failed_ = !row_ || (IsIndexedDepth(format_.bitDepth) && !matcher_);
+}
+
+bool RowWriter::WriteFileRow(const std::uint8_t* bytes) {
+  return sink_.Write(bytes, std::size_t(rowLength_));
+}
+
+bool RowWriter::WriteRow(const PixelBgra* pixels) {
+  if (failed_) return false;
+  EncodeRow(
+      format_.bitDepth, pixels, format_.width, [this](PixelBgra p) { return matcher_->IndexOf(p); },
+      row_.get());
+  return WriteFileRow(row_.get());
+}
+
+bool RowWriter::Close() {
+  const bool closed = sink_.Close();
+  return closed && !failed_;
+}
+
+int RowWriter::Error() const {
+  return sink_.Error() == 0 && failed_ ? ENOMEM : sink_.Error();
+}
+
+}  // namespace korvel::bmp_detail

@@ -1,0 +1,65 @@
+// Writes a BMP file row by row, bottom row first, holding one row.
+//
+// Open writes both headers (double-precision size fields, 3780 for an unset resolution), then
+// the palette (all 2^depth entries, alpha as the fourth byte) or the 5-6-5 mask block at 16 bits.
+// Rows follow as stored bytes (WriteFileRow) or as pixels (WriteRow). After the first failed
+// write nothing more is written; Close answers false when any write or the close failed and
+// Error() keeps the errno of the first failure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "bmp/stream/byte_sink.hpp"
+#include "image/palette_matcher.hpp"
+#include "korvel/image/pixel_bgra.hpp"
+
+namespace korvel::bmp_detail {
+
+// What the headers and the colour block of a file say.
+struct RowFormat {
+  std::int32_t bitDepth = 24;        // 1, 4, 8, 16, 24 or 32
+  std::int32_t width = 1;            // at least 1
+  std::int32_t height = 1;           // at least 1
+  std::int32_t xPixelsPerMeter = 0;  // 0 is written as 3780
+  std::int32_t yPixelsPerMeter = 0;
+  // At 1, 4 and 8 bits the first 2^bitDepth entries are written; rows given as pixels are
+  // written as the index of the nearest of them.
+  std::array<PixelBgra, 256> palette{};
+};
+
+class RowWriter {
+ public:
+  // Opens path with "wb" and writes the headers and colour block. False when the file cannot be
+  // opened; then nothing exists to close.
+  [[nodiscard]] bool Open(const char* path, const RowFormat& format);
+  // The same, appending to *out, which must outlive the writer.
+  void Open(std::vector<std::uint8_t>* out, const RowFormat& format);
+  // The pixel part of a 16-bit file whose headers were written elsewhere: the mask block, then
+  // rows, at the stream's position. The stream stays the caller's; Close does not close it.
+  void StartPixels16(std::FILE* file, std::int32_t width, std::int32_t height);
+
+  std::int64_t RowLength() const { return rowLength_; }
+  // RowLength() bytes as given: the caller supplies zero pad bytes.
+  bool WriteFileRow(const std::uint8_t* bytes);
+  // pixels[0 .. width - 1] encoded at the file's depth, with zero pad bytes.
+  bool WriteRow(const PixelBgra* pixels);
+  [[nodiscard]] bool Close();
+  int Error() const;
+
+ private:
+  void WriteColorBlock();
+  void PrepareRows();
+
+  ByteSink sink_;
+  RowFormat format_;
+  std::int64_t rowLength_ = 0;
+  std::unique_ptr<std::uint8_t[]> row_;
+  std::unique_ptr<PaletteMatcher> matcher_;
+  bool failed_ = false;  // the row buffer could not be allocated
+};
+
+}  // namespace korvel::bmp_detail
