@@ -42,7 +42,7 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
   }
 
   const std::int32_t width = image.Width();
-  const std::int32_t blockRows = bmp_detail::RowsPerBlock(width);
+  const std::int32_t blockRows = bmp_detail::RowsPerBlock(std::int64_t{width} * 4);
   std::unique_ptr<PixelBgra[]> block(new (std::nothrow)
                                          PixelBgra[std::size_t(width) * std::size_t(blockRows)]);
   if (!block) return LoadStatus::kLoaded;

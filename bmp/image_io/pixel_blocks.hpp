@@ -5,17 +5,10 @@
 
 #include <cstdint>
 
+#include "bmp/stream/rows_per_block.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel::bmp_detail {
-
-// Rows per block: enough to fill a cache line of each column, while the block of pixel rows
-// stays small beside the picture (at most about 1 MiB unless one row alone is longer).
-inline std::int32_t RowsPerBlock(std::int32_t width) {
-  constexpr std::int64_t kMostRows = 32, kBlockBytes = std::int64_t{1} << 20;
-  const std::int64_t rows = kBlockBytes / (std::int64_t{width} * std::int64_t{sizeof(PixelBgra)});
-  return static_cast<std::int32_t>(rows < 1 ? 1 : rows > kMostRows ? kMostRows : rows);
-}
 
 // Runs of neighbouring columns lie a whole column apart, a stride the hardware prefetcher does
 // not follow; each pass asks for the run kPrefetchColumns ahead while it works on this one.

@@ -20,7 +20,7 @@ bool BitmapImage::SaveToFile(const char* path) {
   bmp_detail::RowWriter writer;
   if (!writer.Open(path, format)) return false;
 
-  const std::int32_t blockRows = bmp_detail::RowsPerBlock(width_);
+  const std::int32_t blockRows = bmp_detail::RowsPerBlock(std::int64_t{width_} * 4);
   std::unique_ptr<PixelBgra[]> block(new (std::nothrow)
                                          PixelBgra[std::size_t(width_) * std::size_t(blockRows)]);
   bool written = block != nullptr;

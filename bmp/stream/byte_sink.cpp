@@ -5,10 +5,6 @@
 
 namespace korvel::bmp_detail {
 
-namespace {
-constexpr std::size_t kFileBufferBytes = std::size_t{64} << 10;
-}  // namespace
-
 ByteSink::~ByteSink() {
   if (ownsFile_) std::fclose(file_);
 }
@@ -17,9 +13,6 @@ bool ByteSink::OpenFile(const char* path) {
   if (path == nullptr) return false;
   file_ = std::fopen(path, "wb");
   ownsFile_ = file_ != nullptr;
-  // Rows are written one at a time; with the default buffer of a few KiB every row longer than
-  // it would cost a system call or two.
-  if (ownsFile_) std::setvbuf(file_, nullptr, _IOFBF, kFileBufferBytes);
   return ownsFile_;
 }
 

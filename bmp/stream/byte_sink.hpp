@@ -28,6 +28,7 @@ class ByteSink {
   bool Write(const void* bytes, std::size_t count);
   // Closes an opened file. False when any write or the close failed.
   bool Close();
+  bool Failed() const { return failed_; }
   // errno of the first failure, 0 when none failed (or the system gave none).
   int Error() const { return error_; }
 

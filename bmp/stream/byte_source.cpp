@@ -9,10 +9,6 @@
 
 namespace korvel::bmp_detail {
 
-namespace {
-constexpr std::size_t kFileBufferBytes = std::size_t{64} << 10;
-}  // namespace
-
 ByteSource::~ByteSource() {
   if (ownsFile_) std::fclose(file_);
 }
@@ -28,9 +24,6 @@ bool ByteSource::OpenFile(const char* path) {
     return false;
   }
 #endif
-  // Rows are read one at a time; with the default buffer of a few KiB every row longer than it
-  // would cost a system call or two.
-  std::setvbuf(file, nullptr, _IOFBF, kFileBufferBytes);
   file_ = file;
   ownsFile_ = true;
   return true;

@@ -5,6 +5,7 @@
 
 #include "bmp/stream/header_fields.hpp"
 #include "bmp/stream/rows_layout.hpp"
+#include "bmp/stream/rows_per_block.hpp"
 #include "image/standard_palette.hpp"
 #include "korvel/bmp/header_validation.hpp"
 
@@ -76,41 +77,69 @@ void RowReader::ReadMasksAndSkip(std::uint32_t biCompression, std::int32_t skip)
 
 bool RowReader::PrepareRows() {
   rowLength_ = korvel::RowLength(BitDepth(), Width());
+  blockRows_ = RowsPerBlock(rowLength_);
   // Zeroed so that a 16-bit row's pad bytes hold no stale memory.
-  row_.reset(new (std::nothrow) std::uint8_t[std::size_t(rowLength_)]());
-  if (!row_) return false;
+  block_.reset(new (std::nothrow)
+                   std::uint8_t[std::size_t(rowLength_) * std::size_t(blockRows_)]());
+  if (!block_) return false;
   decoder_.emplace(BitDepth(), Width(), palette_, masks_);
   rowsLeft_ = Height();
+  rowsInBlock_ = nextInBlock_ = 0;
   // Seen already while reading the headers, the palette or the masks: no row arrives.
   ended_ = source_.AtEnd();
   lastWord_ = 0;
   return true;
 }
 
-const std::uint8_t* RowReader::NextFileRow() {
-  if (rowsLeft_ <= 0 || !row_) return nullptr;
-  --rowsLeft_;
+void RowReader::FillBlock() {
+  const std::int32_t rows = rowsLeft_ < blockRows_ ? rowsLeft_ : blockRows_;
   const auto length = std::size_t(rowLength_);
-  std::uint8_t* row = row_.get();
-  if (BitDepth() != 16) {
-    if (ended_) return nullptr;
-    if (source_.Read(row, length) == length) return row;
-    ended_ = true;
-    return nullptr;
-  }
+  const std::size_t wanted = length * std::size_t(rows);
   std::size_t arrived = 0;
   if (!ended_) {
-    arrived = source_.Read(row, length);
-    ended_ = arrived != length;
+    arrived = source_.Read(block_.get(), wanted);
+    ended_ = arrived != wanted;
   }
+  nextInBlock_ = 0;
+  const auto complete = static_cast<std::int32_t>(arrived / length);
+  if (BitDepth() != 16) {
+    // The first incomplete row ends the data.
+    rowsInBlock_ = complete;
+    return;
+  }
+  // 16 bits: every row is handed out. A row the data does not cover takes, word by word, the
+  // words that did arrive and then the last whole word received.
+  rowsInBlock_ = rows;
   const auto width = std::size_t(Width());
-  const std::size_t whole = std::min(arrived / 2, width);
-  if (whole > 0)
-    lastWord_ = static_cast<std::uint16_t>(row[2 * whole - 2] | row[2 * whole - 1] << 8);
-  for (std::size_t c = whole; c < width; ++c) {
-    row[2 * c] = static_cast<std::uint8_t>(lastWord_);
-    row[2 * c + 1] = static_cast<std::uint8_t>(lastWord_ >> 8);
+  for (std::int32_t k = complete > 0 ? complete - 1 : 0; k < rows; ++k) {
+    std::uint8_t* row = block_.get() + length * std::size_t(k);
+    const std::size_t got =
+        arrived > length * std::size_t(k) ? arrived - length * std::size_t(k) : 0;
+    const std::size_t whole = std::min(got / 2, width);
+    if (whole > 0) {
+      lastWord_ = static_cast<std::uint16_t>(row[2 * whole - 2] | row[2 * whole - 1] << 8);
+    }
+    for (std::size_t c = whole; c < width; ++c) {
+      row[2 * c] = static_cast<std::uint8_t>(lastWord_);
+      row[2 * c + 1] = static_cast<std::uint8_t>(lastWord_ >> 8);
+    }
   }
+}
+
+const std::uint8_t* RowReader::NextFileRow() {
+  if (rowsLeft_ <= 0 || !block_) return nullptr;
+  if (nextInBlock_ == rowsInBlock_) {
+    // Once the data has ended, later blocks are not read: they hold no row past its end.
+    if (BitDepth() != 16 && ended_) {
+      --rowsLeft_;
+      return nullptr;
+    }
+    FillBlock();
+  }
+  --rowsLeft_;
+  if (nextInBlock_ >= rowsInBlock_) return nullptr;
+  const std::uint8_t* row = block_.get() + std::size_t(rowLength_) * std::size_t(nextInBlock_);
+  ++nextInBlock_;
   return row;
 }
 

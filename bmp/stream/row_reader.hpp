@@ -66,6 +66,8 @@ class RowReader {
   LoadStatus ReadHeadersAndPalette();
   void ReadMasksAndSkip(std::uint32_t biCompression, std::int32_t skip);
   bool PrepareRows();
+  // Reads the next block of rows in one read, straight into block_.
+  void FillBlock();
 
   ByteSource source_;
   FileHeader fileHeader_;
@@ -73,9 +75,14 @@ class RowReader {
   std::array<PixelBgra, 256> palette_;
   std::uint16_t masks_[3] = {kDefaultMasks16[0], kDefaultMasks16[1], kDefaultMasks16[2]};
   std::int64_t rowLength_ = 0;
-  std::unique_ptr<std::uint8_t[]> row_;
+  // Rows are read a block at a time: one large read costs less than a read per row and goes
+  // from the system straight into this buffer.
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::int32_t blockRows_ = 0;    // room, in rows
+  std::int32_t rowsInBlock_ = 0;  // rows of the block that hold data
+  std::int32_t nextInBlock_ = 0;
   std::optional<RowDecoder> decoder_;
-  std::int32_t rowsLeft_ = 0;
+  std::int32_t rowsLeft_ = 0;  // rows not yet handed out
   bool ended_ = true;
   std::uint16_t lastWord_ = 0;  // 16 bits: the last whole word received
 };

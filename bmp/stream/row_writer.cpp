@@ -1,11 +1,14 @@
 #include "bmp/stream/row_writer.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "bmp/codec/row_codec.hpp"
 #include "bmp/stream/header_fields.hpp"
+#include "bmp/stream/rows_per_block.hpp"
 #include "korvel/bmp/headers.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
@@ -114,28 +117,50 @@ void RowWriter::WriteColorBlock() {
 
 void RowWriter::PrepareRows() {
   rowLength_ = korvel::RowLength(format_.bitDepth, format_.width);
+  pixelBytes_ = (std::int64_t{format_.bitDepth} * format_.width + 7) / 8;
+  blockRows_ = RowsPerBlock(rowLength_);
   // Cleared once: encoders write only pixel bytes, so pad bytes stay zero in every row.
-  row_.reset(new (std::nothrow) std::uint8_t[std::size_t(rowLength_)]());
+  block_.reset(new (std::nothrow)
+                   std::uint8_t[std::size_t(rowLength_) * std::size_t(blockRows_)]());
   if (IsIndexedDepth(format_.bitDepth)) {
     matcher_.reset(new (std::nothrow)
                        PaletteMatcher(format_.palette.data(), IntegerPower(2, format_.bitDepth)));
   }
-  failed_ = !row_ || (IsIndexedDepth(format_.bitDepth) && !matcher_);
+  failed_ = !block_ || (IsIndexedDepth(format_.bitDepth) && !matcher_);
+}
+
+std::uint8_t* RowWriter::RowSlot() {
+  if (failed_) return nullptr;
+  return block_.get() + std::size_t(rowLength_) * std::size_t(rowsInBlock_);
+}
+
+bool RowWriter::Flush() {
+  const std::size_t bytes = std::size_t(rowLength_) * std::size_t(rowsInBlock_);
+  rowsInBlock_ = 0;
+  return sink_.Write(block_.get(), bytes);
 }
 
 bool RowWriter::WriteFileRow(const std::uint8_t* bytes) {
-  return sink_.Write(bytes, std::size_t(rowLength_));
+  std::uint8_t* slot = RowSlot();
+  if (slot == nullptr) return false;
+  if (bytes != slot) std::memcpy(slot, bytes, std::size_t(rowLength_));
+  if (++rowsInBlock_ == blockRows_) return Flush();
+  return !sink_.Failed();
 }
 
 bool RowWriter::WriteRow(const PixelBgra* pixels) {
-  if (failed_) return false;
+  std::uint8_t* slot = RowSlot();
+  if (slot == nullptr) return false;
+  // A row given as bytes may have left other pad bytes in this slot.
+  std::fill(slot + pixelBytes_, slot + rowLength_, std::uint8_t{0});
   EncodeRow(
       format_.bitDepth, pixels, format_.width, [this](PixelBgra p) { return matcher_->IndexOf(p); },
-      row_.get());
-  return WriteFileRow(row_.get());
+      slot);
+  return WriteFileRow(slot);
 }
 
 bool RowWriter::Close() {
+  if (!failed_) Flush();
   const bool closed = sink_.Close();
   return closed && !failed_;
 }

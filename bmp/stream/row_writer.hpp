@@ -2,9 +2,10 @@
 //
 // Open writes both headers (double-precision size fields, 3780 for an unset resolution), then
 // the palette (all 2^depth entries, alpha as the fourth byte) or the 5-6-5 mask block at 16 bits.
-// Rows follow as stored bytes (WriteFileRow) or as pixels (WriteRow). After the first failed
-// write nothing more is written; Close answers false when any write or the close failed and
-// Error() keeps the errno of the first failure.
+// Rows follow as stored bytes (WriteFileRow) or as pixels (WriteRow); they reach the file a block
+// at a time, so a row's answer is false only once a block written before it failed. After the
+// first failed write nothing more is written; Close answers false when any write or the close
+// failed, and Error() keeps the errno of the first failure.
 #pragma once
 
 #include <array>
@@ -43,6 +44,9 @@ class RowWriter {
   void StartPixels16(std::FILE* file, std::int32_t width, std::int32_t height);
 
   std::int64_t RowLength() const { return rowLength_; }
+  // Where the next row goes, RowLength() bytes: a row built there and then passed to
+  // WriteFileRow is not copied. Null when the rows' memory could not be allocated.
+  std::uint8_t* RowSlot();
   // RowLength() bytes as given: the caller supplies zero pad bytes.
   bool WriteFileRow(const std::uint8_t* bytes);
   // pixels[0 .. width - 1] encoded at the file's depth, with zero pad bytes.
@@ -53,11 +57,17 @@ class RowWriter {
  private:
   void WriteColorBlock();
   void PrepareRows();
+  bool Flush();
 
   ByteSink sink_;
   RowFormat format_;
   std::int64_t rowLength_ = 0;
-  std::unique_ptr<std::uint8_t[]> row_;
+  std::int64_t pixelBytes_ = 0;  // bytes of a row before its pad bytes
+  // Rows are written a block at a time: one large write costs less than a write per row and
+  // goes from this buffer straight to the system.
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::int32_t blockRows_ = 0;  // room, in rows
+  std::int32_t rowsInBlock_ = 0;
   std::unique_ptr<PaletteMatcher> matcher_;
   bool failed_ = false;  // the row buffer could not be allocated
 };
