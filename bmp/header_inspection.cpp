@@ -1,32 +1,43 @@
 #include "korvel/bmp/header_inspection.hpp"
 
+#include <cerrno>
+#include <cstdint>
+
 #include "bmp/stream/byte_source.hpp"
 #include "bmp/stream/header_fields.hpp"
 
 namespace korvel {
 
+std::int64_t ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
+                           int* openError) {
+  bmp_detail::ByteSource file;
+  if (!file.OpenFile(path)) {
+    if (openError != nullptr) *openError = errno;
+    return -1;
+  }
+  std::uint8_t bytes[kHeadersBytes];
+  const std::size_t got = file.Read(bytes, sizeof bytes);
+  // Field by field from the bytes that arrived: a field the file cannot deliver, and every field
+  // after it, keeps its value, as when each header is read on its own.
+  bmp_detail::ByteSource source;
+  source.AttachMemory(bytes, got);
+  source.ReadField(fileHeader.bfType);
+  bmp_detail::ReadFileHeaderAfterType(source, fileHeader);
+  bmp_detail::ReadInfoHeader(source, infoHeader);
+  return static_cast<std::int64_t>(got);
+}
+
 FileHeader ReadFileHeaderOf(const char* path) {
   FileHeader header;
-  bmp_detail::ByteSource source;
-  if (!source.OpenFile(path)) {
-    header.bfType = 0;
-    return header;
-  }
-  // Answers are not consulted: a field the file cannot deliver keeps its value.
-  source.ReadField(header.bfType);
-  bmp_detail::ReadFileHeaderAfterType(source, header);
+  InfoHeader ignored;
+  if (ReadHeadersOf(path, header, ignored) < 0) header.bfType = 0;
   return header;
 }
 
 InfoHeader ReadInfoHeaderOf(const char* path) {
+  FileHeader ignored;
   InfoHeader header;
-  bmp_detail::ByteSource source;
-  if (!source.OpenFile(path)) return header;
-  for (int i = 0; i < kFileHeaderBytes; ++i) {
-    unsigned char scratch;
-    source.GuardedRead(&scratch, 1, 1);
-  }
-  bmp_detail::ReadInfoHeader(source, header);
+  ReadHeadersOf(path, ignored, header);
   return header;
 }
 

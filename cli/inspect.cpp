@@ -1,9 +1,5 @@
 #include "cli/inspect.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -54,22 +50,18 @@ std::string CompressionName(std::uint32_t compression) {
 }
 
 FileResult Inspect(const std::string& file) {
-  // The header readers answer defaults for a file they cannot open; say so instead.
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return FileError{file, std::string("cannot open the file (") + std::strerror(errno) + ")"};
-  struct stat info {};
-  const bool sized = fstat(fd, &info) == 0;
-  close(fd);
-  if (sized && S_ISDIR(info.st_mode)) return FileError{file, "is a directory"};
-
-  const FileHeader fh = ReadFileHeaderOf(file.c_str());
-  const InfoHeader ih = ReadInfoHeaderOf(file.c_str());
-  std::printf("%s\n", file.c_str());
-  if (sized && info.st_size < kHeadersBytes) {
-    std::printf("  (the file has only %" PRId64
-                " bytes: fields past its end show their defaults)\n",
-                static_cast<std::int64_t>(info.st_size));
+  FileHeader fh;
+  InfoHeader ih;
+  int openError = 0;
+  const std::int64_t got = ReadHeadersOf(file.c_str(), fh, ih, &openError);
+  if (got < 0) {
+    if (openError == EISDIR) return FileError{file, "is a directory"};
+    return FileError{file, std::string("cannot open the file (") + std::strerror(openError) + ")"};
+  }
+  std::printf("%s\n", Quoted(file).c_str());
+  if (got < kHeadersBytes) {
+    std::printf(
+        "  (the file has only %" PRId64 " bytes: fields past its end show their defaults)\n", got);
   }
   std::printf(" file header\n");
   Field("bfType", fh.bfType, Letters(fh.bfType));

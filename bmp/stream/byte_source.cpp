@@ -1,5 +1,6 @@
 #include "bmp/stream/byte_source.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,7 @@ bool ByteSource::OpenFile(const char* path) {
   struct stat status;
   if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
     std::fclose(file);
+    errno = EISDIR;
     return false;
   }
 #endif

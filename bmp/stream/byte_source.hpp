@@ -18,6 +18,7 @@ class ByteSource {
 
   // fopen(path, "rb"), except that a directory counts as a file that cannot be opened: POSIX
   // systems open one for reading and fail only its reads, which would pass for an empty file.
+  // On failure errno says why (EISDIR for a directory).
   bool OpenFile(const char* path);
   // Reads an open stream from its current position; the stream stays the caller's.
   void AttachFile(std::FILE* file);

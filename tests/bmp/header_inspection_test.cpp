@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "support/bmp_builder.hpp"
@@ -180,6 +182,34 @@ TEST(HeaderInspection, ShortFileLeavesTheRemainingFieldsAsTheyWere) {
     TempDir dir;
     WriteFileBytes(dir.File("short.bmp"), whole.substr(0, c.length));
     ExpectHeadersOf(dir.File("short.bmp"), c.wantFile, c.wantInfo);
+    FileHeader file;
+    InfoHeader info;
+    EXPECT_EQ(ReadHeadersOf(dir.File("short.bmp").c_str(), file, info), std::int64_t(c.length));
+    EXPECT_EQ(Fields(file), Fields(c.wantFile));
+    EXPECT_EQ(Fields(info), Fields(c.wantInfo));
+  }
+}
+
+// What the file holds of its first 54 bytes, or why it cannot be opened.
+TEST(HeaderInspection, ReadHeadersOfSaysHowMuchArrivedOrWhyNothingDid) {
+  TempDir dir;
+  WriteFileBytes(dir.File("long.bmp"), std::string(100, 'x'));
+  const struct {
+    std::string path;
+    std::int64_t answer;
+    int openError;
+  } cases[] = {
+      {dir.File("long.bmp"), 54, 0},
+      {dir.File("missing.bmp"), -1, ENOENT},
+      {dir.path(), -1, EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FileHeader file;
+    InfoHeader info;
+    int openError = 0;
+    EXPECT_EQ(ReadHeadersOf(c.path.c_str(), file, info, &openError), c.answer);
+    EXPECT_EQ(openError, c.openError);
   }
 }
 

@@ -97,6 +97,28 @@ TEST(Inspect, NeedsAtLeastOneFile) {
   EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
 }
 
+// A pipe can be read once: the headers must come from one open and one read, as from a file.
+TEST(Inspect, APipeShowsWhatTheFileShows) {
+  const TempDir dir;
+  const std::string file = dir.File("a.bmp");
+  const std::string bytes = NoiseBmp(8, 5, 6);
+  WriteFileBytes(file, bytes);
+  for (const std::size_t length : {bytes.size(), std::size_t{20}}) {
+    SCOPED_TRACE(std::to_string(length) + " bytes");
+    WriteFileBytes(file, bytes.substr(0, length));
+    const CliRun direct = RunCli({"inspect", file});
+    CliOptions piped;
+    piped.inputPipe = true;
+    CliProcess process({"inspect", "/dev/stdin"}, piped);
+    process.Input(bytes.substr(0, length));
+    const CliRun run = process.Wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // The same lines but the first, which names the file.
+    EXPECT_EQ(run.out.substr(run.out.find('\n')), direct.out.substr(direct.out.find('\n')));
+  }
+}
+
 TEST(Inspect, LostStandardOutputIsAFailure) {
   const TempDir dir;
   const std::string file = dir.File("a.bmp");
