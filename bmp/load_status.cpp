@@ -22,6 +22,8 @@ const char* Describe(LoadStatus status) {
       return "picture too large (more than 2^28 pixels)";
     case LoadStatus::kOutOfMemory:
       return "not enough memory for the picture";
+    case LoadStatus::kOverCallerPixelLimit:
+      return "picture larger than the pixel limit given";
   }
   return "unknown failure";
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvel::cli {
 
@@ -11,5 +12,10 @@ namespace korvel::cli {
 // On failure `problem` says why, naming `what` and the text.
 std::optional<std::int32_t> ParseInt32(const std::string& text, const std::string& what,
                                        std::string& problem);
+
+// Takes "--max-pixels N" or "--max-pixels=N" out of `args` (before any "--"), N a whole number
+// of at least 1. Answers N, or kMaxPixels (the toolkit's own cap) when it is not given, or
+// nothing with `problem` set when it is wrong.
+std::optional<std::int64_t> TakeMaxPixels(std::vector<std::string>& args, std::string& problem);
 
 }  // namespace korvel::cli

@@ -10,24 +10,13 @@
 #include <cstring>
 
 #include "cli/atomic_file.hpp"
+#include "cli/system.hpp"
 
 namespace korvel::cli {
 namespace {
 
 std::string ErrnoText(int error) {
   return error != 0 ? std::strerror(error) : "unknown error";
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The temporary files in flight, in a fixed table that a signal handler can read without

@@ -178,11 +178,6 @@ class ListReader {
   std::size_t entries_ = 0;
 };
 
-std::string BaseNameOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Serialises stderr between workers and keeps a one-line progress counter on a terminal.
 class Progress {
  public:
@@ -388,7 +383,7 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
   return false;
 }
 
-int RunBatch(const std::vector<std::string>& args) {
+int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
   const std::optional<BatchOptions> options = ParseBatch(args);
   if (!options) return kExitUsage;
 
@@ -420,7 +415,7 @@ int RunBatch(const std::vector<std::string>& args) {
       FileResult failed = task->refused;
       if (!failed) {
         try {
-          failed = WhitenFile(task->source, task->target, *threshold);
+          failed = WhitenFile(task->source, task->target, *threshold, maxPixels);
         } catch (const std::exception& e) {
           // One file's failure must not end the batch or the process.
           failed = FileError{task->source, e.what()};

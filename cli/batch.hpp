@@ -2,6 +2,7 @@
 // Every source is whitened into DIR/<its base name>, on several threads at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ bool IsBatchCommand(const std::vector<std::string>& args);
 
 // A failing file is reported and the others go on; the exit status is non-zero when any file
 // failed.
-int RunBatch(const std::vector<std::string>& args);
+// maxPixels: sources with more pixels are refused before anything is allocated.
+int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels);
 
 }  // namespace korvel::cli

@@ -29,6 +29,9 @@ void PrintHelp() {
       is written onto another source of the run.
   pallisk --help | --version
 
+--max-pixels N, given anywhere before "--", refuses a source (or a rescaled size) of more
+than N pixels after reading its header, before anything is allocated or written.
+
 THRESHOLD and VALUE are whole numbers from -2147483648 to 2147483647. Accepted sources:
 uncompressed 1, 4, 8, 16, 24 or 32 bits per pixel, bottom-up rows, at most 2^28 pixels.
 Targets are written to a temporary file beside them and renamed into place, so a failure or

@@ -8,6 +8,8 @@
 
 namespace korvel::cli {
 
-FileResult LoadSource(BitmapImage& image, const std::string& source);
+// A source of more than maxPixels pixels is refused after its headers, before the pixels are
+// allocated.
+FileResult LoadSource(BitmapImage& image, const std::string& source, std::int64_t maxPixels);
 
 }  // namespace korvel::cli

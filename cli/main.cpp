@@ -1,10 +1,13 @@
 // The pallisk command: the library's job with messages, plus inspect, rescale and batch mode.
 // Run: pallisk --help
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
 #include "cli/batch.hpp"
 #include "cli/help.hpp"
@@ -16,8 +19,14 @@
 
 namespace {
 
-int Run(const std::vector<std::string>& args) {
+int Run(std::vector<std::string> args) {
   using namespace korvel::cli;
+  std::string problem;
+  const std::optional<std::int64_t> maxPixels = TakeMaxPixels(args, problem);
+  if (!maxPixels) {
+    PrintUsageError(problem);
+    return kExitUsage;
+  }
   if (args.empty()) {
     PrintUsageError("missing arguments: pallisk SOURCE TARGET THRESHOLD");
     return kExitUsage;
@@ -33,11 +42,11 @@ int Run(const std::vector<std::string>& args) {
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   // "--" lets a source start with a dash or be called inspect or rescale.
-  if (first == "--") return RunWhiten(rest);
+  if (first == "--") return RunWhiten(rest, *maxPixels);
   if (first == "inspect") return RunInspect(rest);
-  if (first == "rescale") return RunRescale(rest);
-  if (IsBatchCommand(args)) return RunBatch(args);
-  return RunWhiten(args);
+  if (first == "rescale") return RunRescale(rest, *maxPixels);
+  if (IsBatchCommand(args)) return RunBatch(args, *maxPixels);
+  return RunWhiten(args, *maxPixels);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ bool IsMode(const std::string& mode) {
 
 }  // namespace
 
-int RunRescale(const std::vector<std::string>& args) {
+int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels) {
   if (args.size() != 4) {
     PrintUsageError("rescale expects MODE VALUE SOURCE TARGET");
     return kExitUsage;
@@ -45,11 +45,14 @@ int RunRescale(const std::vector<std::string>& args) {
   }
 
   BitmapImage image;
-  FileResult failed = LoadSource(image, source);
+  FileResult failed = LoadSource(image, source, maxPixels);
   if (!failed) {
-    if (const RescaleStatus status = Rescale(image, mode[0], *value);
+    if (const RescaleStatus status = Rescale(image, mode[0], *value, maxPixels);
         status != RescaleStatus::kRescaled) {
       failed = FileError{source, Describe(status)};
+      if (status == RescaleStatus::kOverCallerPixelLimit) {
+        failed->reason += " (--max-pixels " + std::to_string(maxPixels) + ")";
+      }
     }
   }
   if (!failed) {

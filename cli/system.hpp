@@ -29,6 +29,11 @@ struct FileIdentity {
 // The longest path the system opens, in bytes without the terminating NUL (PATH_MAX - 1).
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
+// The last part of a path, after its last separator ("" for "dir/"), and the part before it
+// ("." when there is none).
+std::string BaseNameOf(const std::string& path);
+std::string DirectoryOf(const std::string& path);
+
 // Empty when the path names no file (or it cannot be reached).
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 

@@ -7,17 +7,17 @@
 
 namespace korvel::cli {
 
-FileResult WhitenFile(const std::string& source, const std::string& target,
-                      std::int32_t threshold) {
+FileResult WhitenFile(const std::string& source, const std::string& target, std::int32_t threshold,
+                      std::int64_t maxPixels) {
   // One image per call: batch workers run this concurrently and share nothing.
   BitmapImage image;
-  if (FileResult failed = LoadSource(image, source)) return failed;
+  if (FileResult failed = LoadSource(image, source, maxPixels)) return failed;
   WhitenFlatAreas(image, threshold);
   return WriteAtomically(
       target, [&image](const std::string& path) { return image.SaveToFile(path.c_str()); });
 }
 
-int RunWhiten(const std::vector<std::string>& args) {
+int RunWhiten(const std::vector<std::string>& args, std::int64_t maxPixels) {
   if (args.size() != 3) {
     PrintUsageError("expected SOURCE TARGET THRESHOLD, got " + std::to_string(args.size()) +
                     (args.size() == 1 ? " argument" : " arguments"));
@@ -29,7 +29,7 @@ int RunWhiten(const std::vector<std::string>& args) {
     PrintUsageError(problem);
     return kExitUsage;
   }
-  if (FileResult failed = WhitenFile(args[0], args[1], *threshold)) {
+  if (FileResult failed = WhitenFile(args[0], args[1], *threshold, maxPixels)) {
     PrintError(*failed);
     return kExitFailed;
   }

@@ -10,10 +10,11 @@
 namespace korvel::cli {
 
 // Loads, whitens and writes exactly the bytes Pallisk writes, the target atomically. Nothing is
-// written when the source cannot be loaded.
-FileResult WhitenFile(const std::string& source, const std::string& target, std::int32_t threshold);
+// written when the source cannot be loaded or has more than maxPixels pixels.
+FileResult WhitenFile(const std::string& source, const std::string& target, std::int32_t threshold,
+                      std::int64_t maxPixels);
 
 // args: SOURCE TARGET THRESHOLD. Answers the exit status.
-int RunWhiten(const std::vector<std::string>& args);
+int RunWhiten(const std::vector<std::string>& args, std::int64_t maxPixels);
 
 }  // namespace korvel::cli

@@ -148,11 +148,14 @@ const char* Describe(RescaleStatus status) {
       return "rescaled size too large (more than 2^28 pixels)";
     case RescaleStatus::kOutOfMemory:
       return "not enough memory to rescale the picture";
+    case RescaleStatus::kOverCallerPixelLimit:
+      return "rescaled size larger than the pixel limit given";
   }
   return "unknown failure";
 }
 
-RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value) {
+RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value,
+                      std::int64_t maxPixels) {
   mode = ToUpper(mode);
   if (mode != 'P' && mode != 'W' && mode != 'H' && mode != 'F') {
     // The source copy is made before the mode is examined, and copying reads the resolution,
@@ -163,7 +166,9 @@ RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value) {
   }
   const std::optional<Size> size = NewSize(mode, image.Width(), image.Height(), value);
   if (!size) return RescaleStatus::kSizeOutOfRange;
-  if (std::int64_t{size->width} * size->height > kMaxPixels) return RescaleStatus::kOverPixelLimit;
+  const std::int64_t pixels = std::int64_t{size->width} * size->height;
+  if (pixels > kMaxPixels) return RescaleStatus::kOverPixelLimit;
+  if (pixels > maxPixels) return RescaleStatus::kOverCallerPixelLimit;
   try {
     const BitmapImage source(image);
     // The size is checked above, so a refusal here can only be the allocation.

@@ -71,6 +71,12 @@ LoadStatus BitmapImage::Load(const char* path) {
   return LoadThrough(*this, reader, opened);
 }
 
+LoadStatus BitmapImage::Load(const char* path, std::int64_t maxPixels, int* openError) {
+  bmp_detail::RowReader reader;
+  const LoadStatus opened = reader.Open(path, maxPixels, openError);
+  return LoadThrough(*this, reader, opened);
+}
+
 LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size) {
   bmp_detail::RowReader reader;
   const LoadStatus opened = reader.Open(data, size);

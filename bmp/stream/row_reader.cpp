@@ -1,6 +1,7 @@
 #include "bmp/stream/row_reader.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 #include "bmp/stream/header_fields.hpp"
@@ -14,6 +15,14 @@ namespace korvel::bmp_detail {
 LoadStatus RowReader::Open(const char* path) {
   if (!source_.OpenFile(path)) return LoadStatus::kCannotOpen;
   return ReadHeadersAndPalette();
+}
+
+LoadStatus RowReader::Open(const char* path, std::int64_t maxPixels, int* openError) {
+  if (!source_.OpenFile(path)) {
+    if (openError != nullptr) *openError = errno;
+    return LoadStatus::kCannotOpen;
+  }
+  return ReadHeadersAndPalette(maxPixels);
 }
 
 LoadStatus RowReader::Open(const std::uint8_t* data, std::size_t size) {
@@ -32,7 +41,7 @@ void RowReader::StartPixels16(std::FILE* file, std::int32_t width, std::int32_t 
   PrepareRows();
 }
 
-LoadStatus RowReader::ReadHeadersAndPalette() {
+LoadStatus RowReader::ReadHeadersAndPalette(std::int64_t maxPixels) {
   bool headersRead = source_.ReadField(fileHeader_.bfType);
   // A file too short for these two bytes keeps the initial "BM" and fails as truncated below.
   if (fileHeader_.bfType != kBmpSignature) return LoadStatus::kNotBmp;
@@ -41,6 +50,10 @@ LoadStatus RowReader::ReadHeadersAndPalette() {
   if (!headersRead) return LoadStatus::kTruncatedHeader;
   const LoadStatus verdict = CheckInfoHeader(info_);
   if (verdict != LoadStatus::kLoaded) return verdict;
+  // Checked dimensions: the product fits in 64 bits.
+  if (std::int64_t{info_.biWidth} * info_.biHeight > maxPixels) {
+    return LoadStatus::kOverCallerPixelLimit;
+  }
 
   const RowsLayout layout = ComputeRowsLayout(fileHeader_, info_);
   palette_.fill(kWhite);

@@ -20,6 +20,7 @@
 #include "bmp/stream/byte_source.hpp"
 #include "korvel/bmp/headers.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/image/limits.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 
 namespace korvel::bmp_detail {
@@ -30,6 +31,10 @@ class RowReader {
   // kCannotOpen, kNotBmp and kTruncatedHeader) leaves them readable through Info(). kOutOfMemory
   // when the row buffer cannot be allocated.
   LoadStatus Open(const char* path);
+  // The same, refusing a picture of more than maxPixels pixels (kOverCallerPixelLimit) after the
+  // headers and before the row buffer; *openError, when given, receives the errno of a failed
+  // open.
+  LoadStatus Open(const char* path, std::int64_t maxPixels, int* openError);
   // The same from data[0 .. size - 1], which must outlive the reader.
   LoadStatus Open(const std::uint8_t* data, std::size_t size);
   // The pixel part of a 16-bit file whose headers were read elsewhere: `file` stands just after
@@ -63,7 +68,7 @@ class RowReader {
   bool NextRow(PixelBgra* out);
 
  private:
-  LoadStatus ReadHeadersAndPalette();
+  LoadStatus ReadHeadersAndPalette(std::int64_t maxPixels = kMaxPixels);
   void ReadMasksAndSkip(std::uint32_t biCompression, std::int32_t skip);
   bool PrepareRows();
   // Reads the next block of rows in one read, straight into block_.

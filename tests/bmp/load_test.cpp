@@ -1,6 +1,7 @@
 // Run: ctest --preset release -R 'Load'
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -408,6 +409,36 @@ TEST_F(LoadTest, ALoadReplacesAnEarlierLargerPicture) {
   EXPECT_EQ(image.PixelValue(5, 5), (PixelBgra{1, 2, 3, 4}));
 }
 
+// A caller's cap refuses after the headers, as the toolkit's own cap does, and a failed open
+// says why.
+TEST(LoadWithLimit, RefusesOverTheCallersCapAndNamesTheOpenError) {
+  test::TempDir dir;
+  test::BmpBuilder bmp;
+  bmp.biWidth = 10;
+  bmp.biHeight = 10;
+  bmp.pixelData = std::string(320, '\x7F');
+  test::WriteFileBytes(dir.File("a.bmp"), bmp.Build());
+  const struct {
+    std::string path;
+    std::int64_t maxPixels;
+    LoadStatus want;
+    int openError;
+  } cases[] = {
+      {dir.File("a.bmp"), 100, LoadStatus::kLoaded, 0},
+      {dir.File("a.bmp"), 99, LoadStatus::kOverCallerPixelLimit, 0},
+      {dir.File("none.bmp"), 99, LoadStatus::kCannotOpen, ENOENT},
+      {dir.path(), 99, LoadStatus::kCannotOpen, EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " at most " + std::to_string(c.maxPixels));
+    BitmapImage image;
+    int openError = 0;
+    EXPECT_EQ(image.Load(c.path.c_str(), c.maxPixels, &openError), c.want);
+    EXPECT_EQ(openError, c.openError);
+    EXPECT_EQ(image.Width(), c.want == LoadStatus::kLoaded ? 10 : 1);
+  }
+}
+
 TEST(LoadStatusText, EveryReasonHasItsOwnPhrase) {
   const LoadStatus all[] = {LoadStatus::kLoaded,
                             LoadStatus::kCannotOpen,
@@ -417,7 +448,8 @@ TEST(LoadStatusText, EveryReasonHasItsOwnPhrase) {
                             LoadStatus::kUnsupportedBitDepth,
                             LoadStatus::kInvalidDimensions,
                             LoadStatus::kOverPixelLimit,
-                            LoadStatus::kOutOfMemory};
+                            LoadStatus::kOutOfMemory,
+                            LoadStatus::kOverCallerPixelLimit};
   std::vector<std::string> seen;
   for (const LoadStatus s : all) {
     const std::string text = Describe(s);

@@ -107,21 +107,29 @@ struct RefusalCase {
   std::int32_t value;
   std::int32_t oldWidth, oldHeight;
   const char* why;
+  RescaleStatus want;
+  std::int64_t maxPixels = kMaxPixels;
 };
 
 TEST(RescaleImage, RefusalLeavesTheImageUnchanged) {
   constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
   const RefusalCase cases[] = {
-      {'X', 10, 3, 2, "unknown mode letter"},
-      {'x', 10, 3, 2, "unknown lower-case letter"},
-      {'\0', 10, 3, 2, "zero character"},
-      {'Z' + 1, 10, 3, 2, "character just past the letters"},
-      {'P', 1 << 30, 4, 2, "percentage product leaves int32"},
-      {'P', kMax, 2, 2, "percentage product leaves int32 at the largest value"},
-      {'W', kMax, 2, 3, "proportional height leaves int32"},
-      {'H', kMax, 3, 1, "proportional width leaves int32"},
-      {'W', 16385, 2, 2, "16385 x 16385 is over the 2^28 pixel cap"},
-      {'P', 20000, 100, 100, "20000 x 20000 is over the pixel cap"},
+      {'X', 10, 3, 2, "unknown mode letter", RescaleStatus::kUnknownMode},
+      {'x', 10, 3, 2, "unknown lower-case letter", RescaleStatus::kUnknownMode},
+      {'\0', 10, 3, 2, "zero character", RescaleStatus::kUnknownMode},
+      {'Z' + 1, 10, 3, 2, "character just past the letters", RescaleStatus::kUnknownMode},
+      {'P', 1 << 30, 4, 2, "percentage product leaves int32", RescaleStatus::kSizeOutOfRange},
+      {'P', kMax, 2, 2, "percentage product leaves int32 at the largest value",
+       RescaleStatus::kSizeOutOfRange},
+      {'W', kMax, 2, 3, "proportional height leaves int32", RescaleStatus::kSizeOutOfRange},
+      {'H', kMax, 3, 1, "proportional width leaves int32", RescaleStatus::kSizeOutOfRange},
+      {'W', 16385, 2, 2, "16385 x 16385 is over the 2^28 pixel cap",
+       RescaleStatus::kOverPixelLimit},
+      {'P', 20000, 100, 100, "20000 x 20000 is over the pixel cap", RescaleStatus::kOverPixelLimit},
+      {'P', 200, 4, 2, "8 x 4 is over the caller's limit of 31",
+       RescaleStatus::kOverCallerPixelLimit, 31},
+      {'W', 16385, 2, 2, "the toolkit's cap is named before the caller's",
+       RescaleStatus::kOverPixelLimit, 31},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(std::string("mode ") + std::to_string(int{c.mode}) + " value " +
@@ -134,7 +142,10 @@ TEST(RescaleImage, RefusalLeavesTheImageUnchanged) {
     const std::int32_t xPixelsPerMeter = image.XPixelsPerMeter();
     const std::int32_t yPixelsPerMeter = image.YPixelsPerMeter();
 
-    EXPECT_FALSE(RescaleImage(image, c.mode, c.value));
+    EXPECT_EQ(Rescale(image, c.mode, c.value, c.maxPixels), c.want);
+    if (c.maxPixels == kMaxPixels) {
+      EXPECT_FALSE(RescaleImage(image, c.mode, c.value));
+    }
     EXPECT_EQ(image.Width(), c.oldWidth);
     EXPECT_EQ(image.Height(), c.oldHeight);
     EXPECT_EQ(image.BitDepth(), 8);
@@ -304,6 +315,20 @@ TEST(RescaleImage, ChannelsAreInterpolatedIndependently) {
                  {PixelBgra{0, 150, 80, 0}, PixelBgra{75, 75, 100, 0}, PixelBgra{150, 0, 120, 0}},
                  {PixelBgra{0, 100, 120, 0}, PixelBgra{100, 50, 140, 0}, PixelBgra{200, 0, 160, 4}},
              });
+}
+
+TEST(RescaleStatusText, EveryReasonHasItsOwnPhrase) {
+  const RescaleStatus all[] = {
+      RescaleStatus::kRescaled,       RescaleStatus::kUnknownMode,
+      RescaleStatus::kSizeOutOfRange, RescaleStatus::kOverPixelLimit,
+      RescaleStatus::kOutOfMemory,    RescaleStatus::kOverCallerPixelLimit};
+  std::vector<std::string> seen;
+  for (const RescaleStatus s : all) {
+    const std::string text = Describe(s);
+    EXPECT_NE(text, "unknown failure");
+    for (const std::string& other : seen) EXPECT_NE(text, other);
+    seen.push_back(text);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ enum class LoadStatus {
   kInvalidDimensions,       // biWidth or biHeight below 1 (top-down rows included)
   kOverPixelLimit,          // width x height above kMaxPixels
   kOutOfMemory,             // the pixel grid could not be allocated
+  kOverCallerPixelLimit,    // width x height above the limit the caller gave Load
 };
 
 // A short lower-case phrase for messages, such as "not a BMP file".

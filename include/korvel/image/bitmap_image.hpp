@@ -79,6 +79,11 @@ class BitmapImage {
 
   // BMP files. Load answers the reason; LoadFromFile answers whether it is kLoaded.
   [[nodiscard]] LoadStatus Load(const char* path);
+  // For hosts that take untrusted files: a picture of more than maxPixels pixels is refused
+  // (kOverCallerPixelLimit) once its headers are read, before anything is allocated. When the
+  // file cannot be opened, *openError (if given) receives the system's errno, EISDIR for a
+  // directory.
+  [[nodiscard]] LoadStatus Load(const char* path, std::int64_t maxPixels, int* openError = nullptr);
   // The same from a file's bytes in memory, data[0 .. size - 1].
   [[nodiscard]] LoadStatus Load(const std::uint8_t* data, std::size_t size);
   bool LoadFromFile(const char* path);
