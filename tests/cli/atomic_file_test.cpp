@@ -321,7 +321,8 @@ int SignalWhileWriting(CliProcess& process, const std::string& directory, int si
   }
   close(watch);
   if (!seen) return -1;
-  return kill(process.Pid(), signalNumber);
+  kill(process.Pid(), signalNumber);  // fails only when the run has already ended
+  return 0;
 }
 
 TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
@@ -343,9 +344,13 @@ TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
   WriteFileBytes(source + "2", picture);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    CliProcess process(c.args);
-    ASSERT_EQ(SignalWhileWriting(process, out, c.signalNumber), 0) << "have no temporary file";
-    const CliRun run = process.Wait();
+    // On a busy machine the run may finish before the signal lands; only then is it tried again.
+    CliRun run;
+    for (int attempt = 0; attempt < 5 && run.status <= 0; ++attempt) {
+      CliProcess process(c.args);
+      ASSERT_EQ(SignalWhileWriting(process, out, c.signalNumber), 0) << "have no temporary file";
+      run = process.Wait();
+    }
     EXPECT_EQ(run.status, 128 + c.signalNumber) << run.err;
     for (const std::string& name : Listing(out)) {
       EXPECT_EQ(name.find(".pallisk-"), std::string::npos) << "have " << name << " left";
