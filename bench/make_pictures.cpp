@@ -39,12 +39,12 @@ bool FillScene(korvel::BitmapImage& image) {
     for (int r = 0; r < 6; ++r)
       for (int g = 0; g < 7; ++g)
         for (int b = 0; b < 6; ++b, ++i)
-          image.SetPaletteEntry(
+          (void)image.SetPaletteEntry(
               i, PixelBgra{static_cast<std::uint8_t>(b * 51), static_cast<std::uint8_t>(g * 42),
                            static_cast<std::uint8_t>(r * 51), 0});
     for (; i < 256; ++i) {
       const auto grey = static_cast<std::uint8_t>(64 + (i - 252) * 40);
-      image.SetPaletteEntry(i, PixelBgra{grey, grey, grey, 0});
+      (void)image.SetPaletteEntry(i, PixelBgra{grey, grey, grey, 0});
     }
   }
   // Dither step: half the distance between neighbouring palette levels.

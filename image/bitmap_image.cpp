@@ -64,13 +64,14 @@ BitmapImage::BitmapImage() : pixels_(static_cast<PixelBgra*>(std::malloc(sizeof(
 }
 
 BitmapImage::BitmapImage(const BitmapImage& source) : BitmapImage() {
-  ChangeBitDepth(source.BitDepth());
+  (void)ChangeBitDepth(source.BitDepth());
   if (!Resize(source.Width(), source.Height())) throw std::bad_alloc();
   const std::int32_t vertical = source.VerticalDpi();
   const std::int32_t horizontal = source.HorizontalDpi();
   SetResolutionDpi(horizontal, vertical);
   if (hasPalette_) {
-    for (std::int32_t i = 0; i < ColorCount(); ++i) SetPaletteEntry(i, source.PaletteEntry(i));
+    for (std::int32_t i = 0; i < ColorCount(); ++i)
+      (void)SetPaletteEntry(i, source.PaletteEntry(i));
   }
   std::copy_n(source.pixels_.get(), std::size_t(width_) * std::size_t(height_), pixels_.get());
 }
@@ -155,7 +156,7 @@ bool BitmapImage::ChangeBitDepth(std::int32_t newDepth) {
   bitDepth_ = newDepth;
   hasPalette_ = IsIndexedDepth(newDepth);
   palette_.fill(PixelBgra{});
-  if (hasPalette_) FillStandardPalette();
+  if (hasPalette_) (void)FillStandardPalette();
   return true;
 }
 

@@ -30,7 +30,8 @@ extern "C" KORVEL_PALLISK_EXPORT std::int32_t KORVEL_PALLISK_CALL Pallisk(
     if (!image.LoadFromFile(source.c_str())) return kSourceNotLoaded;
     korvel::WhitenFlatAreas(image, threshold);
     const korvel::platform::NarrowPath target(targetPath);
-    image.SaveToFile(target.c_str());  // callers expect 999 whether or not the target was written
+    (void)image.SaveToFile(
+        target.c_str());  // callers expect 999 whether or not the target was written
     return kDone;
   } catch (...) {
     // Out of memory: no C++ exception may cross the C boundary; the source was not processed.

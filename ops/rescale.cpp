@@ -154,8 +154,7 @@ const char* Describe(RescaleStatus status) {
   return "unknown failure";
 }
 
-RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value,
-                      std::int64_t maxPixels) {
+RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value, std::int64_t maxPixels) {
   mode = ToUpper(mode);
   if (mode != 'P' && mode != 'W' && mode != 'H' && mode != 'F') {
     // The source copy is made before the mode is examined, and copying reads the resolution,
@@ -173,7 +172,7 @@ RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value,
     const BitmapImage source(image);
     // The size is checked above, so a refusal here can only be the allocation.
     if (!image.Resize(size->width, size->height)) return RescaleStatus::kOutOfMemory;
-    image.ChangeBitDepth(24);
+    (void)image.ChangeBitDepth(24);  // 24 is always accepted
     Resample(source, image);
     return RescaleStatus::kRescaled;
   } catch (const std::bad_alloc&) {

@@ -80,7 +80,7 @@ void BM_DecodeRows(benchmark::State& state) {
                     row);
   }
   BitmapImage image;
-  image.ChangeBitDepth(depth);
+  (void)image.ChangeBitDepth(depth);
   (void)image.Resize(kWidth, kRowsHeight);
   // Decoding what was encoded must give back the (palette-matched) picture.
   for (std::int32_t row = 0; row < kRowsHeight; ++row) {
@@ -125,7 +125,7 @@ void BM_SaveFile(benchmark::State& state) {
   const BitmapImage image = korvel::bench::ScenePicture(kWidth, kFileHeight, depth);
   BitmapImage copy = image;
   const std::string path = TempPath(depth);
-  copy.SaveToFile(path.c_str());
+  (void)copy.SaveToFile(path.c_str());  // checked by loading it back
   const long bytes = FileBytes(path);
   BitmapImage back;
   // 16-bit files keep the top five bits of each channel.
@@ -146,7 +146,7 @@ void BM_LoadFile(benchmark::State& state) {
   const auto depth = static_cast<std::int32_t>(state.range(0));
   BitmapImage image = korvel::bench::ScenePicture(kWidth, kFileHeight, depth);
   const std::string path = TempPath(depth) + ".load";
-  image.SaveToFile(path.c_str());
+  (void)image.SaveToFile(path.c_str());  // checked by loading it back
   const long bytes = FileBytes(path);
   BitmapImage loaded;
   if (!loaded.LoadFromFile(path.c_str()) ||

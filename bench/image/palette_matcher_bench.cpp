@@ -24,7 +24,7 @@ std::vector<PixelBgra> SceneColours() {
 
 void BM_NearestPaletteIndex(benchmark::State& state) {
   BitmapImage image;
-  image.ChangeBitDepth(static_cast<std::int32_t>(state.range(0)));
+  (void)image.ChangeBitDepth(static_cast<std::int32_t>(state.range(0)));  // 1, 4 or 8
   const std::vector<PixelBgra> colours = SceneColours();
   for (auto _ : state) {
     for (const PixelBgra& p : colours) benchmark::DoNotOptimize(image.NearestPaletteIndex(p));
@@ -34,7 +34,7 @@ void BM_NearestPaletteIndex(benchmark::State& state) {
 
 void BM_PaletteMatcher(benchmark::State& state) {
   BitmapImage image;
-  image.ChangeBitDepth(static_cast<std::int32_t>(state.range(0)));
+  (void)image.ChangeBitDepth(static_cast<std::int32_t>(state.range(0)));  // 1, 4 or 8
   const std::vector<PixelBgra> colours = SceneColours();
   {
     korvel::PaletteMatcher matcher(image);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "image/palette_matcher.hpp"
 #include "korvel/image/bitmap_image.hpp"
@@ -67,8 +68,7 @@ inline PixelBgra Scene(std::int32_t x, std::int32_t y, std::int32_t width, std::
 // An image of the given depth holding the scene (at 1, 4 and 8 bits its palette colours).
 inline BitmapImage ScenePicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
   BitmapImage image;
-  image.ChangeBitDepth(depth);
-  image.Resize(width, height);
+  if (!image.ChangeBitDepth(depth) || !image.Resize(width, height)) std::abort();
   PaletteMatcher matcher(image);
   for (std::int32_t y = 0; y < height; ++y) {
     for (std::int32_t x = 0; x < width; ++x) {

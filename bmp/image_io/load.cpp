@@ -14,14 +14,14 @@ namespace {
 
 LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadStatus opened) {
   const auto reset = [&image](LoadStatus status) {
-    image.Resize(1, 1);
-    image.ChangeBitDepth(1);
+    (void)image.Resize(1, 1);
+    (void)image.ChangeBitDepth(1);
     return status;
   };
   switch (opened) {
     case LoadStatus::kCannotOpen:
-      image.ChangeBitDepth(1);
-      image.Resize(1, 1);
+      (void)image.ChangeBitDepth(1);
+      (void)image.Resize(1, 1);
       return opened;
     case LoadStatus::kNotBmp:  // the image is not touched
       return opened;
@@ -33,11 +33,11 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
   // Kept even when the header is refused.
   image.SetPixelsPerMeter(reader.XPixelsPerMeter(), reader.YPixelsPerMeter());
   if (opened != LoadStatus::kLoaded) return reset(opened);
-  image.ChangeBitDepth(reader.BitDepth());
+  (void)image.ChangeBitDepth(reader.BitDepth());
   if (!image.Resize(reader.Width(), reader.Height())) return reset(LoadStatus::kOutOfMemory);
   if (image.HasPalette()) {
     for (std::int32_t i = 0; i < image.ColorCount(); ++i) {
-      image.SetPaletteEntry(i, reader.Palette()[std::size_t(i)]);
+      (void)image.SetPaletteEntry(i, reader.Palette()[std::size_t(i)]);
     }
   }
 

@@ -68,7 +68,7 @@ void DecodeIndexed(ExpectedLoad& e, Stream& stream, std::uint32_t biSize, std::i
   const std::int32_t depth = e.bitDepth;
   const std::int32_t full = 1 << depth;
   BitmapImage standard;
-  standard.ChangeBitDepth(depth);
+  (void)standard.ChangeBitDepth(depth);
   for (std::int32_t i = 0; i < full; ++i) e.palette.push_back(standard.PaletteEntry(i));
 
   // Larger information headers put the palette after the whole header.
@@ -225,7 +225,7 @@ void CheckLoad(const ExpectedLoad& e, LoadStatus status, const BitmapImage& imag
   if (status != LoadStatus::kLoaded) {
     // Reset: one white pixel at 1 bit with the standard 1-bit palette.
     BitmapImage reset;
-    reset.ChangeBitDepth(1);
+    (void)reset.ChangeBitDepth(1);
     KORVEL_FUZZ_CHECK(image.Width() == 1 && image.Height() == 1 && image.BitDepth() == 1);
     KORVEL_FUZZ_CHECK(image.PaletteEntry(0) == reset.PaletteEntry(0));
     KORVEL_FUZZ_CHECK(image.PaletteEntry(1) == reset.PaletteEntry(1));

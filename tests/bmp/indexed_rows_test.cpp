@@ -26,9 +26,10 @@ PixelBgra Entry(int i) {
 
 BitmapImage IndexedImage(std::int32_t depth, std::int32_t width, std::int32_t height) {
   BitmapImage image;
-  image.ChangeBitDepth(depth);
-  image.Resize(width, height);
-  for (std::int32_t i = 0; i < image.ColorCount(); ++i) image.SetPaletteEntry(i, Entry(i));
+  EXPECT_TRUE(image.ChangeBitDepth(depth));
+  EXPECT_TRUE(image.Resize(width, height));
+  for (std::int32_t i = 0; i < image.ColorCount(); ++i)
+    EXPECT_TRUE(image.SetPaletteEntry(i, Entry(i)));
   return image;
 }
 

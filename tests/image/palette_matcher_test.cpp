@@ -39,14 +39,15 @@ void Standard(BitmapImage&) {}
 void Ramp(BitmapImage& image) {
   for (std::int32_t i = 0; i < image.ColorCount(); ++i) {
     const auto g = std::uint8_t(i);
-    image.SetPaletteEntry(i, PixelBgra{g, g, g, 0});
+    EXPECT_TRUE(image.SetPaletteEntry(i, PixelBgra{g, g, g, 0}));
   }
 }
 // Runs of equal entries and entries one step apart: every lookup meets ties.
 void Ties(BitmapImage& image) {
   for (std::int32_t i = 0; i < image.ColorCount(); ++i) {
     const auto v = std::uint8_t(i / 4 * 16);
-    image.SetPaletteEntry(i, PixelBgra{v, std::uint8_t(255 - v), std::uint8_t(v / 2 + i % 2), 0});
+    EXPECT_TRUE(image.SetPaletteEntry(
+        i, PixelBgra{v, std::uint8_t(255 - v), std::uint8_t(v / 2 + i % 2), 0}));
   }
 }
 

@@ -58,13 +58,13 @@ class BitmapImage {
   std::int32_t ColorCount() const;
   // White with alpha 0 when there is no such entry (no palette, index negative or too large).
   PixelBgra PaletteEntry(std::int32_t index) const;
-  bool SetPaletteEntry(std::int32_t index, PixelBgra color);
-  bool FillStandardPalette();
+  [[nodiscard]] bool SetPaletteEntry(std::int32_t index, PixelBgra color);
+  [[nodiscard]] bool FillStandardPalette();
   // Replaces any palette by the standard one of the new depth, also when the depth is unchanged.
-  bool ChangeBitDepth(std::int32_t newDepth);
+  [[nodiscard]] bool ChangeBitDepth(std::int32_t newDepth);
   // Re-creates the pixel grid, every pixel white with alpha 0. Refuses sizes below 1, grids over
   // kMaxPixels and grids that cannot be allocated, leaving the image as it was.
-  bool Resize(std::int32_t newWidth, std::int32_t newHeight);
+  [[nodiscard]] bool Resize(std::int32_t newWidth, std::int32_t newHeight);
 
   // Resolutions in dots per inch, truncated both ways; results outside int32 saturate.
   void SetResolutionDpi(std::int32_t horizontal, std::int32_t vertical);
@@ -86,28 +86,38 @@ class BitmapImage {
   [[nodiscard]] LoadStatus Load(const char* path, std::int64_t maxPixels, int* openError = nullptr);
   // The same from a file's bytes in memory, data[0 .. size - 1].
   [[nodiscard]] LoadStatus Load(const std::uint8_t* data, std::size_t size);
-  bool LoadFromFile(const char* path);
+  [[nodiscard]] bool LoadFromFile(const char* path);
   // Answers false when the file cannot be opened or any write or the close fails.
-  bool SaveToFile(const char* path);
+  [[nodiscard]] bool SaveToFile(const char* path);
 
   // Row codecs: rowBytes holds one file row of rowLength bytes for image row `row` (0 is the top).
   // A buffer too short for Width() pixels answers false and changes nothing.
-  bool DecodeRow32(const std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row);
-  bool DecodeRow24(const std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row);
-  bool DecodeRow8(const std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row);
-  bool DecodeRow4(const std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row);
-  bool DecodeRow1(const std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row);
-  bool EncodeRow32(std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row) const;
-  bool EncodeRow24(std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row) const;
-  bool EncodeRow8(std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row) const;
-  bool EncodeRow4(std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row) const;
-  bool EncodeRow1(std::uint8_t* rowBytes, std::int64_t rowLength, std::int32_t row) const;
+  [[nodiscard]] bool DecodeRow32(const std::uint8_t* rowBytes, std::int64_t rowLength,
+                                 std::int32_t row);
+  [[nodiscard]] bool DecodeRow24(const std::uint8_t* rowBytes, std::int64_t rowLength,
+                                 std::int32_t row);
+  [[nodiscard]] bool DecodeRow8(const std::uint8_t* rowBytes, std::int64_t rowLength,
+                                std::int32_t row);
+  [[nodiscard]] bool DecodeRow4(const std::uint8_t* rowBytes, std::int64_t rowLength,
+                                std::int32_t row);
+  [[nodiscard]] bool DecodeRow1(const std::uint8_t* rowBytes, std::int64_t rowLength,
+                                std::int32_t row);
+  [[nodiscard]] bool EncodeRow32(std::uint8_t* rowBytes, std::int64_t rowLength,
+                                 std::int32_t row) const;
+  [[nodiscard]] bool EncodeRow24(std::uint8_t* rowBytes, std::int64_t rowLength,
+                                 std::int32_t row) const;
+  [[nodiscard]] bool EncodeRow8(std::uint8_t* rowBytes, std::int64_t rowLength,
+                                std::int32_t row) const;
+  [[nodiscard]] bool EncodeRow4(std::uint8_t* rowBytes, std::int64_t rowLength,
+                                std::int32_t row) const;
+  [[nodiscard]] bool EncodeRow1(std::uint8_t* rowBytes, std::int64_t rowLength,
+                                std::int32_t row) const;
 
   // 16-bit pixels. ReadPixels16 expects the file at offset 54 and the image sized at 16 bits;
   // WritePixels16 expects the file at offset 54 after headers with biCompression 3.
   void ReadPixels16(std::FILE* file, std::uint32_t biCompression, std::int32_t skip);
   // Answers false when a write fails.
-  bool WritePixels16(std::FILE* file) const;
+  [[nodiscard]] bool WritePixels16(std::FILE* file) const;
 
   // Column-major storage: column c is Height() contiguous pixels, top row first.
   PixelBgra* Column(std::int32_t column) {
