@@ -24,19 +24,27 @@ class RowDecoder {
 
   // bytes holds at least RowLength(depth, width) bytes; out has room for width pixels.
   void Decode(const std::uint8_t* bytes, PixelBgra* out) const {
+    DecodeSpan(bytes, 0, width_, out);
+  }
+
+  // Columns first to first + count - 1 of the row at bytes into out[0 .. count - 1]. first is a
+  // multiple of 8, so that the span starts on a byte at every depth.
+  void DecodeSpan(const std::uint8_t* bytes, std::int32_t first, std::int32_t count,
+                  PixelBgra* out) const {
+    bytes += std::size_t(first) / 8 * std::size_t(depth_);
     switch (depth_) {
       case 1:
-        return DecodeIndexedRow<1>(bytes, width_, palette_.data(), out);
+        return DecodeIndexedRow<1>(bytes, count, palette_.data(), out);
       case 4:
-        return DecodeIndexedRow<4>(bytes, width_, palette_.data(), out);
+        return DecodeIndexedRow<4>(bytes, count, palette_.data(), out);
       case 8:
-        return DecodeIndexedRow<8>(bytes, width_, palette_.data(), out);
+        return DecodeIndexedRow<8>(bytes, count, palette_.data(), out);
       case 16:
-        return DecodeRow16<false>(bytes, width_, words_, out);
+        return DecodeRow16<false>(bytes, count, words_, out);
       case 24:
-        return DecodeRow24<false>(bytes, width_, out);
+        return DecodeRow24<false>(bytes, count, out);
       default:
-        return DecodeRow32(bytes, width_, out);
+        return DecodeRow32(bytes, count, out);
     }
   }
 

@@ -41,20 +41,26 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
     }
   }
 
+  using bmp_detail::kStripColumns;
+  std::unique_ptr<PixelBgra[]> strip(
+      new (std::nothrow) PixelBgra[std::size_t(kStripColumns) * bmp_detail::kMostStripRows]);
+  if (!strip) return LoadStatus::kLoaded;
+  const bmp_detail::RowDecoder& decoder = reader.Decoder();
   const std::int32_t width = image.Width();
-  const std::int32_t blockRows = bmp_detail::RowsPerBlock(std::int64_t{width} * 4);
-  std::unique_ptr<PixelBgra[]> block(new (std::nothrow)
-                                         PixelBgra[std::size_t(width) * std::size_t(blockRows)]);
-  if (!block) return LoadStatus::kLoaded;
-  for (std::int32_t bottomRow = image.Height() - 1; bottomRow >= 0; bottomRow -= blockRows) {
-    const std::int32_t rows = bottomRow + 1 < blockRows ? bottomRow + 1 : blockRows;
-    std::int32_t decoded = 0;
-    while (decoded < rows && reader.NextRow(block.get() + std::size_t(width) * decoded)) {
-      ++decoded;
+  const auto rowLength = std::size_t(reader.RowLength());
+  // Rows past the data are not handed out and keep the white of Resize.
+  std::int32_t rows = 0;
+  for (std::int32_t bottomRow = image.Height() - 1;; bottomRow -= rows) {
+    const std::uint8_t* bytes = reader.NextFileRows(bmp_detail::kMostStripRows, &rows);
+    if (bytes == nullptr) break;
+    for (std::int32_t first = 0; first < width; first += kStripColumns) {
+      const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
+      for (std::int32_t k = 0; k < rows; ++k) {
+        decoder.DecodeSpan(bytes + rowLength * std::size_t(k), first, count,
+                           strip.get() + std::size_t(kStripColumns) * std::size_t(k));
+      }
+      bmp_detail::ScatterStrip(image, strip.get(), first, count, bottomRow, rows);
     }
-    // Only the rows decoded reach the image; rows past the data keep the white of Resize.
-    if (decoded > 0) bmp_detail::ScatterRows(image, block.get(), bottomRow, decoded);
-    if (decoded < rows) break;
   }
   return LoadStatus::kLoaded;
 }

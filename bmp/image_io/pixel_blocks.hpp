@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "bmp/stream/rows_per_block.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel::bmp_detail {
@@ -36,25 +35,28 @@ auto* BlockRun(Image& image, std::int32_t c, std::int32_t bottomRow, std::int32_
   return run;
 }
 
-// block holds `rows` rows of Width() pixels, bottom-up like the file: block row k is image row
-// bottomRow - k.
-inline void ScatterRows(BitmapImage& image, const PixelBgra* block, std::int32_t bottomRow,
-                        std::int32_t rows) {
-  const std::int32_t width = image.Width();
-  for (std::int32_t c = 0; c < width; ++c) {
-    PixelBgra* run = BlockRun(image, c, bottomRow, rows);
-    const PixelBgra* in = block + c;
-    for (std::int32_t k = rows - 1; k >= 0; --k, in += width) run[k] = *in;
+// Rows are moved a strip of kStripColumns columns at a time: the strip's pixels (at most
+// kStripColumns x 32 rows, 16 KiB) stay in the first-level cache between the row codec and the
+// columns. A multiple of 8, so that a strip starts on a byte at every depth.
+inline constexpr std::int32_t kStripColumns = 128;
+inline constexpr std::int32_t kMostStripRows = 32;  // RowsPerBlock never gives more
+
+// strip row k, columns 0 to count - 1, becomes image row bottomRow - k of columns first onward.
+inline void ScatterStrip(BitmapImage& image, const PixelBgra* strip, std::int32_t first,
+                         std::int32_t count, std::int32_t bottomRow, std::int32_t rows) {
+  for (std::int32_t j = 0; j < count; ++j) {
+    PixelBgra* run = BlockRun(image, first + j, bottomRow, rows);
+    const PixelBgra* in = strip + j;
+    for (std::int32_t k = rows - 1; k >= 0; --k, in += kStripColumns) run[k] = *in;
   }
 }
 
-inline void GatherRows(const BitmapImage& image, std::int32_t bottomRow, std::int32_t rows,
-                       PixelBgra* block) {
-  const std::int32_t width = image.Width();
-  for (std::int32_t c = 0; c < width; ++c) {
-    const PixelBgra* run = BlockRun(image, c, bottomRow, rows);
-    PixelBgra* out = block + c;
-    for (std::int32_t k = rows - 1; k >= 0; --k, out += width) *out = run[k];
+inline void GatherStrip(const BitmapImage& image, std::int32_t first, std::int32_t count,
+                        std::int32_t bottomRow, std::int32_t rows, PixelBgra* strip) {
+  for (std::int32_t j = 0; j < count; ++j) {
+    const PixelBgra* run = BlockRun(image, first + j, bottomRow, rows);
+    PixelBgra* out = strip + j;
+    for (std::int32_t k = rows - 1; k >= 0; --k, out += kStripColumns) *out = run[k];
   }
 }
 

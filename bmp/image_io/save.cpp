@@ -20,16 +20,29 @@ bool BitmapImage::SaveToFile(const char* path) {
   bmp_detail::RowWriter writer;
   if (!writer.Open(path, format)) return false;
 
-  const std::int32_t blockRows = bmp_detail::RowsPerBlock(std::int64_t{width_} * 4);
-  std::unique_ptr<PixelBgra[]> block(new (std::nothrow)
-                                         PixelBgra[std::size_t(width_) * std::size_t(blockRows)]);
-  bool written = block != nullptr;
-  for (std::int32_t bottomRow = height_ - 1; written && bottomRow >= 0; bottomRow -= blockRows) {
-    const std::int32_t rows = bottomRow + 1 < blockRows ? bottomRow + 1 : blockRows;
-    bmp_detail::GatherRows(*this, bottomRow, rows, block.get());
-    for (std::int32_t k = 0; written && k < rows; ++k) {
-      written = writer.WriteRow(block.get() + std::size_t(width_) * std::size_t(k));
+  using bmp_detail::kStripColumns;
+  std::unique_ptr<PixelBgra[]> strip(
+      new (std::nothrow) PixelBgra[std::size_t(kStripColumns) * bmp_detail::kMostStripRows]);
+  bool written = strip != nullptr;
+  const auto rowLength = std::size_t(writer.RowLength());
+  std::int32_t rows = 0;
+  for (std::int32_t bottomRow = height_ - 1; written && bottomRow >= 0; bottomRow -= rows) {
+    const std::int32_t most =
+        bottomRow + 1 < bmp_detail::kMostStripRows ? bottomRow + 1 : bmp_detail::kMostStripRows;
+    std::uint8_t* slots = writer.RowSlots(most, &rows);
+    if (slots == nullptr) {
+      written = false;
+      break;
     }
+    for (std::int32_t first = 0; first < width_; first += kStripColumns) {
+      const std::int32_t count = width_ - first < kStripColumns ? width_ - first : kStripColumns;
+      bmp_detail::GatherStrip(*this, first, count, bottomRow, rows, strip.get());
+      for (std::int32_t k = 0; k < rows; ++k) {
+        writer.EncodeSpan(strip.get() + std::size_t(kStripColumns) * std::size_t(k), first, count,
+                          slots + rowLength * std::size_t(k));
+      }
+    }
+    written = writer.CommitRows(rows);
   }
   const bool closed = writer.Close();
   return written && closed;

@@ -140,7 +140,13 @@ void RowReader::FillBlock() {
 }
 
 const std::uint8_t* RowReader::NextFileRow() {
-  if (rowsLeft_ <= 0 || !block_) return nullptr;
+  std::int32_t count = 0;
+  return NextFileRows(1, &count);
+}
+
+const std::uint8_t* RowReader::NextFileRows(std::int32_t most, std::int32_t* count) {
+  *count = 0;
+  if (rowsLeft_ <= 0 || !block_ || most < 1) return nullptr;
   if (nextInBlock_ == rowsInBlock_) {
     // Once the data has ended, later blocks are not read: they hold no row past its end.
     if (BitDepth() != 16 && ended_) {
@@ -148,12 +154,17 @@ const std::uint8_t* RowReader::NextFileRow() {
       return nullptr;
     }
     FillBlock();
+    if (rowsInBlock_ == 0) {
+      --rowsLeft_;
+      return nullptr;
+    }
   }
-  --rowsLeft_;
-  if (nextInBlock_ >= rowsInBlock_) return nullptr;
-  const std::uint8_t* row = block_.get() + std::size_t(rowLength_) * std::size_t(nextInBlock_);
-  ++nextInBlock_;
-  return row;
+  const std::int32_t available = rowsInBlock_ - nextInBlock_;
+  *count = available < most ? available : most;
+  const std::uint8_t* rows = block_.get() + std::size_t(rowLength_) * std::size_t(nextInBlock_);
+  nextInBlock_ += *count;
+  rowsLeft_ -= *count;
+  return rows;
 }
 
 bool RowReader::NextRow(PixelBgra* out) {

@@ -63,6 +63,11 @@ class RowReader {
   // The next stored row, RowLength() bytes that stay valid until the next call, or nullptr once
   // the data has ended (never at 16 bits) or every row was handed out.
   const std::uint8_t* NextFileRow();
+  // The next *count stored rows (1 to `most`), RowLength() bytes apart, bottom row first, valid
+  // until the next call; nullptr with *count 0 where NextFileRow would answer nullptr.
+  const std::uint8_t* NextFileRows(std::int32_t most, std::int32_t* count);
+  // The decoder of this file's rows, as NextRow uses it.
+  const RowDecoder& Decoder() const { return *decoder_; }
   // The next row decoded into out[0 .. Width() - 1], as a loaded picture holds it. Answers false,
   // and writes white with alpha 0, for a row the data does not hold.
   bool NextRow(PixelBgra* out);

@@ -130,8 +130,28 @@ void RowWriter::PrepareRows() {
 }
 
 std::uint8_t* RowWriter::RowSlot() {
-  if (failed_) return nullptr;
-  return block_.get() + std::size_t(rowLength_) * std::size_t(rowsInBlock_);
+  std::int32_t count = 0;
+  return RowSlots(1, &count);
+}
+
+std::uint8_t* RowWriter::RowSlots(std::int32_t most, std::int32_t* count) {
+  *count = 0;
+  if (failed_ || most < 1) return nullptr;
+  const std::int32_t room = blockRows_ - rowsInBlock_;
+  *count = room < most ? room : most;
+  std::uint8_t* slots = block_.get() + std::size_t(rowLength_) * std::size_t(rowsInBlock_);
+  // A row given as bytes may have left other pad bytes in these slots.
+  for (std::int32_t k = 0; k < *count; ++k) {
+    std::uint8_t* slot = slots + std::size_t(rowLength_) * std::size_t(k);
+    std::fill(slot + pixelBytes_, slot + rowLength_, std::uint8_t{0});
+  }
+  return slots;
+}
+
+bool RowWriter::CommitRows(std::int32_t count) {
+  rowsInBlock_ += count;
+  if (rowsInBlock_ >= blockRows_) return Flush();
+  return !sink_.Failed();
 }
 
 bool RowWriter::Flush() {
@@ -144,19 +164,21 @@ bool RowWriter::WriteFileRow(const std::uint8_t* bytes) {
   std::uint8_t* slot = RowSlot();
   if (slot == nullptr) return false;
   if (bytes != slot) std::memcpy(slot, bytes, std::size_t(rowLength_));
-  if (++rowsInBlock_ == blockRows_) return Flush();
-  return !sink_.Failed();
+  return CommitRows(1);
+}
+
+void RowWriter::EncodeSpan(const PixelBgra* pixels, std::int32_t first, std::int32_t count,
+                           std::uint8_t* row) {
+  EncodeRow(
+      format_.bitDepth, pixels, count, [this](PixelBgra p) { return matcher_->IndexOf(p); },
+      row + std::size_t(first) / 8 * std::size_t(format_.bitDepth));
 }
 
 bool RowWriter::WriteRow(const PixelBgra* pixels) {
   std::uint8_t* slot = RowSlot();
   if (slot == nullptr) return false;
-  // A row given as bytes may have left other pad bytes in this slot.
-  std::fill(slot + pixelBytes_, slot + rowLength_, std::uint8_t{0});
-  EncodeRow(
-      format_.bitDepth, pixels, format_.width, [this](PixelBgra p) { return matcher_->IndexOf(p); },
-      slot);
-  return WriteFileRow(slot);
+  EncodeSpan(pixels, 0, format_.width, slot);
+  return CommitRows(1);
 }
 
 bool RowWriter::Close() {

@@ -49,6 +49,15 @@ class RowWriter {
   std::uint8_t* RowSlot();
   // RowLength() bytes as given: the caller supplies zero pad bytes.
   bool WriteFileRow(const std::uint8_t* bytes);
+  // Room for the next *count rows (1 to `most`), RowLength() bytes apart, bottom row first, with
+  // zero pad bytes; CommitRows(*count) writes them once filled. Null when the rows' memory could
+  // not be allocated.
+  std::uint8_t* RowSlots(std::int32_t most, std::int32_t* count);
+  bool CommitRows(std::int32_t count);
+  // Encodes pixels[0 .. count - 1] as columns first to first + count - 1 of the stored row at
+  // `row`, as WriteRow does; first is a multiple of 8.
+  void EncodeSpan(const PixelBgra* pixels, std::int32_t first, std::int32_t count,
+                  std::uint8_t* row);
   // pixels[0 .. width - 1] encoded at the file's depth, with zero pad bytes.
   bool WriteRow(const PixelBgra* pixels);
   [[nodiscard]] bool Close();
