@@ -36,21 +36,22 @@ Field FieldOf(std::int32_t bitDepth, std::int32_t c) {
 
 }  // namespace
 
-RowWhitener::RowWhitener(const RowFormat& format, std::int32_t threshold)
-    : bitDepth_(format.bitDepth),
-      width_(format.width),
-      rowLength_(korvel::RowLength(format.bitDepth, format.width)),
+RowWhitener::RowWhitener(std::int32_t bitDepth, std::int32_t width, const PixelBgra* palette,
+                         const std::uint16_t* masks, std::int32_t threshold)
+    : bitDepth_(bitDepth),
+      width_(width),
+      rowLength_(korvel::RowLength(bitDepth, width)),
       threshold_(threshold),
-      below_(format.bitDepth == 16 ? 0 : std::size_t(rowLength_)),
-      belowBrightness_(format.bitDepth == 16 ? std::size_t(format.width) : 0),
+      below_(bitDepth == 16 ? 0 : std::size_t(rowLength_)),
+      belowBrightness_(bitDepth == 16 ? std::size_t(width) : 0),
       loops_(ChooseDirectPixelLoops()) {
   if (Indexed(bitDepth_)) {
     const std::int32_t count = std::int32_t{1} << bitDepth_;
     for (std::int32_t i = 0; i < count; ++i) {
-      indexBrightness_[i] = Brightness(format.palette[i]);
-      nearestIndex_[i] = NearestPaletteIndex(format.palette, count, format.palette[i]);
+      indexBrightness_[i] = Brightness(palette[i]);
+      nearestIndex_[i] = NearestPaletteIndex(palette, count, palette[i]);
     }
-    nearestWhite_ = NearestPaletteIndex(format.palette, count, kWhite);
+    nearestWhite_ = NearestPaletteIndex(palette, count, kWhite);
     // Each field decides on its own, so a table over byte pairs gives whole output bytes. Below
     // 8 bits it is put together from a table over nibble pairs, 256 entries instead of 65536.
     const auto fields = [this](unsigned sourceBits, unsigned belowBits, unsigned bits) {
@@ -77,7 +78,7 @@ RowWhitener::RowWhitener(const RowFormat& format, std::int32_t threshold)
     }
   } else if (bitDepth_ == 16) {
     // Decoding and re-encoding a word is the same for every pixel that holds it.
-    const bmp_detail::WordDecoder16 decoder(format.masks);
+    const bmp_detail::WordDecoder16 decoder(masks);
     wordTable_.resize(std::size_t{1} << 16);
     for (unsigned word = 0; word < wordTable_.size(); ++word) {
       PixelBgra p;

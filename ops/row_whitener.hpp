@@ -14,22 +14,17 @@
 
 namespace korvel {
 
-struct RowFormat {
-  std::int32_t bitDepth = 24;  // 1, 4, 8, 16, 24 or 32
-  std::int32_t width = 1;      // at least 1
-  // The palette as loaded, 2^bitDepth entries, at 1, 4 and 8 bits; unused at other depths.
-  const PixelBgra* palette = nullptr;
-  // The 16-bit masks red, green, blue the words are read with (5-5-5 unless the file gives
-  // masks); unused at other depths.
-  std::uint16_t masks[3] = {0x7C00, 0x03E0, 0x001F};
-};
-
 class RowWhitener {
  public:
+  // bitDepth 1, 4, 8, 16, 24 or 32 and width at least 1, as a reader accepts them. `palette`:
+  // the palette as loaded, 2^bitDepth entries, at 1, 4 and 8 bits. `masks`: red, green and blue,
+  // the masks 16-bit words are read with. Each is read only at its depths.
+  //
   // Works out once per file what each row needs: at 1, 4 and 8 bits a table over pairs of index
   // bytes, at 16 bits a table over the 65536 words. Throws std::bad_alloc when they cannot be
   // allocated (256 KiB at most, and one row).
-  RowWhitener(const RowFormat& format, std::int32_t threshold);
+  RowWhitener(std::int32_t bitDepth, std::int32_t width, const PixelBgra* palette,
+              const std::uint16_t* masks, std::int32_t threshold);
 
   std::int64_t RowLength() const { return rowLength_; }
 

@@ -49,20 +49,12 @@ void BM_RowWhitener(benchmark::State& state) {
 
   std::vector<korvel::PixelBgra> palette;
   for (std::int32_t i = 0; i < 256; ++i) palette.push_back(image.PaletteEntry(i));
-  korvel::RowFormat format;
-  format.bitDepth = depth;
-  format.width = image.Width();
-  format.palette = palette.data();
-  if (depth == 16) {  // as saved
-    format.masks[0] = 0xF800;
-    format.masks[1] = 0x07E0;
-    format.masks[2] = 0x001F;
-  }
+  const std::uint16_t masks[3] = {0xF800, 0x07E0, 0x001F};  // as saved at 16 bits
   const auto rowLength = std::size_t(korvel::RowLength(depth, image.Width()));
   const auto* rows = reinterpret_cast<const std::uint8_t*>(source.data() + PixelOffset(source));
   std::vector<std::uint8_t> target(rowLength);
 
-  korvel::RowWhitener check(format, kThreshold);
+  korvel::RowWhitener check(depth, image.Width(), palette.data(), masks, kThreshold);
   std::string whitened;
   for (std::int32_t k = 0; k < image.Height(); ++k) {
     check.WhitenRow(rows + std::size_t(k) * rowLength, target.data());
@@ -77,7 +69,7 @@ void BM_RowWhitener(benchmark::State& state) {
   // reads it from cache, not from the whole file in memory.
   std::vector<std::uint8_t> row(rowLength);
   for (auto _ : state) {
-    korvel::RowWhitener whitener(format, kThreshold);
+    korvel::RowWhitener whitener(depth, image.Width(), palette.data(), masks, kThreshold);
     for (std::int32_t k = 0; k < image.Height(); ++k) {
       std::memcpy(row.data(), rows + std::size_t(k) * rowLength, rowLength);
       whitener.WhitenRow(row.data(), target.data());

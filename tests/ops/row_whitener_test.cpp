@@ -59,15 +59,11 @@ class RowWhitenerTest : public testing::Test {
     EXPECT_TRUE(loaded.LoadFromFile(in.c_str()));
     std::vector<PixelBgra> palette;
     for (std::int32_t i = 0; i < 256; ++i) palette.push_back(loaded.PaletteEntry(i));
-    RowFormat format;
-    format.bitDepth = file.biBitCount;
-    format.width = file.biWidth;
-    format.palette = palette.data();
+    std::uint16_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     if (file.biCompression == 3) {
-      for (std::size_t i = 0; i < 3; ++i)
-        format.masks[i] = static_cast<std::uint16_t>(file.masks[i]);
+      for (std::size_t i = 0; i < 3; ++i) masks[i] = static_cast<std::uint16_t>(file.masks[i]);
     }
-    RowWhitener whitener(format, threshold);
+    RowWhitener whitener(file.biBitCount, file.biWidth, palette.data(), masks, threshold);
     const auto rowLength = std::size_t(RowBytes(file));
     EXPECT_EQ(whitener.RowLength(), std::int64_t(rowLength));
     std::string out;
