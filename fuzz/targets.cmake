@@ -13,7 +13,7 @@ function(korvel_add_fuzz_executable executable path)
                                ${KORVEL_FUZZ_DIR}/support/expected_load.cpp ${ARGN})
   if(name STREQUAL "pallisk")
     # The exported function itself, compiled in rather than loaded from the shared library.
-    target_sources(${executable} PRIVATE ${PROJECT_SOURCE_DIR}/ops/pallisk.cpp)
+    target_sources(${executable} PRIVATE ${PROJECT_SOURCE_DIR}/module/pallisk.cpp)
   endif()
   target_include_directories(${executable} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${executable} PRIVATE korvel_toolkit korvel_platform)

@@ -29,6 +29,8 @@ class ByteSource {
   // when fewer than asked did.
   std::size_t Read(void* buffer, std::size_t bytes);
   bool AtEnd() const;
+  // The stream read from, or nullptr when reading memory.
+  std::FILE* File() const { return file_; }
 
   // Reads `count` items of `size` bytes and answers whether all of them arrived. Answers false
   // without reading once the end-of-file indicator is set. Only whole items are stored: an item

@@ -57,6 +57,8 @@ class RowReader {
   const std::array<PixelBgra, 256>& Palette() const { return palette_; }
   // Red, green, blue: the file's at biCompression 3, else 5-5-5.
   const std::uint16_t* Masks() const { return masks_; }
+  // The file read from, or nullptr when reading memory: to tell whether another name reaches it.
+  std::FILE* SourceFile() const { return source_.File(); }
   // Bytes of one stored row, pad bytes included.
   std::int64_t RowLength() const { return rowLength_; }
 

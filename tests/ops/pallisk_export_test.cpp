@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "korvel/bmp/headers.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "korvel/ops/whiten_flat_areas.hpp"
 #include "support/bmp_builder.hpp"
@@ -147,13 +153,103 @@ TEST_F(PalliskExport, NullPaths) {
   EXPECT_EQ(test::ReadFileBytes(source), TwoByTwo());
 }
 
-TEST_F(PalliskExport, ATargetEqualToTheSourceReplacesIt) {
-  const std::string path = dir_.File("picture.bmp");
-  test::WriteFileBytes(path, TwoByTwo());
-  ASSERT_EQ(Call(path, path, 0), 999);
-  EXPECT_EQ(test::ReadFileBytes(path), Expected(TwoByTwo(), 0));
-  EXPECT_NE(test::ReadFileBytes(path), TwoByTwo());
+// Larger than any read-ahead buffer: the source's last rows are still unread when a target
+// that is the source itself would be created.
+std::string LargePicture() {
+  test::BmpBuilder b;
+  b.biWidth = 700;
+  b.biHeight = 700;
+  std::string rows;
+  for (int r = 0; r < 700; ++r) {
+    std::string row;
+    for (int c = 0; c < 700; ++c) {
+      const auto v = static_cast<char>((r / 50 + c / 70) % 3 * 100);
+      row += std::string{v, v, v};
+    }
+    rows += row;
+  }
+  b.pixelData = rows;
+  return b.Build();
 }
+
+TEST_F(PalliskExport, ATargetEqualToTheSourceReplacesIt) {
+  for (const std::string& picture : {TwoByTwo(), LargePicture()}) {
+    const std::string path = dir_.File("picture.bmp");
+    test::WriteFileBytes(path, picture);
+    ASSERT_EQ(Call(path, path, 0), 999);
+    EXPECT_EQ(test::ReadFileBytes(path), Expected(picture, 0));
+    EXPECT_NE(test::ReadFileBytes(path), picture);
+  }
+}
+
+// Files of every depth with the shapes the row-by-row path must get right, each written exactly
+// as the toolkit's own load, whiten and save write it.
+TEST_F(PalliskExport, WritesWhatTheToolkitWritesForEveryKindOfSource) {
+  const auto bytes = [](std::size_t count, unsigned seed) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += static_cast<char>((i * 37 + seed) % 7 * 40);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    test::BmpBuilder file;
+  };
+  std::vector<Case> cases;
+  for (const std::uint16_t depth : {1, 4, 8, 16, 24, 32}) {
+    test::BmpBuilder file;
+    file.biBitCount = depth;
+    file.biWidth = 7;
+    file.biHeight = 5;
+    if (depth <= 8) {  // a short palette: entries from 3 up are white, alpha 0
+      file.palette = {{10, 20, 30, 1}, {10, 20, 30, 2}, {200, 190, 180, 3}};
+    }
+    if (depth == 16) {
+      file.biCompression = 3;
+      file.masks = {0xF800, 0x07E0, 0x001F};
+    }
+    const auto rowLength = std::size_t(RowLength(depth, file.biWidth));
+    file.pixelData = bytes(rowLength * 5, depth);
+    cases.push_back({"whole", file});
+    file.pixelData.resize(rowLength * 2);
+    cases.push_back({"cut between rows", file});
+    file.pixelData.resize(rowLength * 2 + rowLength / 2 + 1);
+    cases.push_back({"cut inside a row", file});
+    file.biWidth = 1;
+    file.biHeight = 1;
+    cases.push_back({"one pixel", file});
+  }
+  const std::string source = dir_.File("in.bmp"), target = dir_.File("out.bmp");
+  for (const Case& c : cases) {
+    for (const std::int32_t threshold : {-1, 0, 40, 764, 765}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.name << ", " << c.file.biBitCount << " bits, threshold " << threshold);
+      test::WriteFileBytes(source, c.file.Build());
+      ASSERT_EQ(Call(source, target, threshold), 999);
+      EXPECT_EQ(test::ReadFileBytes(target), Expected(c.file.Build(), threshold));
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST_F(PalliskExport, ATargetThatIsTheSourceThroughALinkReplacesIt) {
+  const std::string picture = LargePicture(), want = Expected(picture, 0);
+  struct Case {
+    const char* name;
+    int (*link)(const char* existing, const char* name);
+  };
+  const Case cases[] = {{"hard link", ::link}, {"symbolic link", ::symlink}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.File("picture.bmp"), other = dir_.File("other.bmp");
+    std::remove(other.c_str());
+    test::WriteFileBytes(path, picture);
+    ASSERT_EQ(c.link(path.c_str(), other.c_str()), 0);
+    ASSERT_EQ(Call(path, other, 0), 999);
+    EXPECT_EQ(test::ReadFileBytes(path), want);
+    EXPECT_EQ(test::ReadFileBytes(other), want);
+  }
+}
+#endif
 
 TEST_F(PalliskExport, ATargetThatCannotBeWrittenStillAnswers999) {
   const std::string source = dir_.File("in.bmp");

@@ -1,0 +1,33 @@
+// Pallisk's job in one pass over the file: rows are read bottom-up as the file stores them, each
+// is whitened against the row below and written at once, so that only a few rows are held
+// whatever the picture's size. Every byte written is the byte that loading the source,
+// WhitenFlatAreas and SaveToFile write.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "bmp/stream/row_reader.hpp"
+#include "korvel/bmp/load_status.hpp"
+
+namespace korvel {
+
+class OnePassWhitening {
+ public:
+  // Opens the source and reads its headers and palette, with the loader's reasons for a refusal.
+  [[nodiscard]] LoadStatus Open(const char* sourcePath);
+  // The open source, to tell whether a target is the same file: writing that one while it is
+  // read would destroy the rows still to come.
+  std::FILE* SourceFile() const { return reader_.SourceFile(); }
+
+  // Creates targetPath ("wb") and writes the whitened picture, reading the source's rows as it
+  // goes. False when the target cannot be opened, or any write or the close fails; *error then
+  // holds the errno of the first failure (0 when the system gave none). Call once, after Open
+  // answered kLoaded, with a target that is not the source.
+  bool WriteTo(const char* targetPath, std::int32_t threshold, int* error);
+
+ private:
+  bmp_detail::RowReader reader_;
+};
+
+}  // namespace korvel
