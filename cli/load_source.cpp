@@ -4,10 +4,14 @@
 #include <cstring>
 
 namespace korvel::cli {
+namespace {
 
-FileResult LoadSource(BitmapImage& image, const std::string& source, std::int64_t maxPixels) {
+// open(&openError) reads the source's headers and answers the loader's reason; a refusal
+// becomes a message.
+template <typename Open>
+FileResult OpenWithReason(const std::string& source, std::int64_t maxPixels, Open&& open) {
   int openError = 0;
-  const LoadStatus status = image.Load(source.c_str(), maxPixels, &openError);
+  const LoadStatus status = open(&openError);
   if (status == LoadStatus::kLoaded) return std::nullopt;
   std::string reason = Describe(status);
   if (status == LoadStatus::kCannotOpen) {
@@ -18,6 +22,20 @@ FileResult LoadSource(BitmapImage& image, const std::string& source, std::int64_
     reason += " (--max-pixels " + std::to_string(maxPixels) + ")";
   }
   return FileError{source, reason};
+}
+
+}  // namespace
+
+FileResult LoadSource(BitmapImage& image, const std::string& source, std::int64_t maxPixels) {
+  return OpenWithReason(source, maxPixels, [&](int* openError) {
+    return image.Load(source.c_str(), maxPixels, openError);
+  });
+}
+
+FileResult OpenSource(OnePassWhitening& job, const std::string& source, std::int64_t maxPixels) {
+  return OpenWithReason(source, maxPixels, [&](int* openError) {
+    return job.Open(source.c_str(), maxPixels, openError);
+  });
 }
 
 }  // namespace korvel::cli

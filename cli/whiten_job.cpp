@@ -1,20 +1,27 @@
 #include "cli/whiten_job.hpp"
 
+#include <cerrno>
+
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
 #include "cli/load_source.hpp"
-#include "korvel/ops/whiten_flat_areas.hpp"
+#include "ops/one_pass_whitening.hpp"
 
 namespace korvel::cli {
 
 FileResult WhitenFile(const std::string& source, const std::string& target, std::int32_t threshold,
                       std::int64_t maxPixels) {
-  // One image per call: batch workers run this concurrently and share nothing.
-  BitmapImage image;
-  if (FileResult failed = LoadSource(image, source, maxPixels)) return failed;
-  WhitenFlatAreas(image, threshold);
-  return WriteAtomically(
-      target, [&image](const std::string& path) { return image.SaveToFile(path.c_str()); });
+  // One job per call: batch workers run this concurrently and share nothing. The target is
+  // written to a temporary file and renamed, so even a target that is the source itself is
+  // never written while the source's rows are still being read.
+  OnePassWhitening job;
+  if (FileResult failed = OpenSource(job, source, maxPixels)) return failed;
+  return WriteAtomically(target, [&job, threshold](const std::string& path) {
+    int error = 0;
+    const bool written = job.WriteTo(path.c_str(), threshold, &error);
+    errno = error;  // the reason reported for a failed write
+    return written;
+  });
 }
 
 int RunWhiten(const std::vector<std::string>& args, std::int64_t maxPixels) {

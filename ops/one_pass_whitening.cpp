@@ -8,8 +8,8 @@
 
 namespace korvel {
 
-LoadStatus OnePassWhitening::Open(const char* sourcePath) {
-  return reader_.Open(sourcePath);
+LoadStatus OnePassWhitening::Open(const char* sourcePath, std::int64_t maxPixels, int* openError) {
+  return reader_.Open(sourcePath, maxPixels, openError);
 }
 
 bool OnePassWhitening::WriteTo(const char* targetPath, std::int32_t threshold, int* error) {

@@ -9,13 +9,17 @@
 
 #include "bmp/stream/row_reader.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/image/limits.hpp"
 
 namespace korvel {
 
 class OnePassWhitening {
  public:
-  // Opens the source and reads its headers and palette, with the loader's reasons for a refusal.
-  [[nodiscard]] LoadStatus Open(const char* sourcePath);
+  // Opens the source and reads its headers and palette, with the loader's reasons for a refusal;
+  // more than maxPixels pixels are refused (kOverCallerPixelLimit). *openError, when given,
+  // receives the errno of a failed open.
+  [[nodiscard]] LoadStatus Open(const char* sourcePath, std::int64_t maxPixels = kMaxPixels,
+                                int* openError = nullptr);
   // The open source, to tell whether a target is the same file: writing that one while it is
   // read would destroy the rows still to come.
   std::FILE* SourceFile() const { return reader_.SourceFile(); }
@@ -24,7 +28,7 @@ class OnePassWhitening {
   // goes. False when the target cannot be opened, or any write or the close fails; *error then
   // holds the errno of the first failure (0 when the system gave none). Call once, after Open
   // answered kLoaded, with a target that is not the source.
-  bool WriteTo(const char* targetPath, std::int32_t threshold, int* error);
+  [[nodiscard]] bool WriteTo(const char* targetPath, std::int32_t threshold, int* error);
 
  private:
   bmp_detail::RowReader reader_;

@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "tests/cli/cli_fixture.hpp"
 
@@ -302,9 +306,39 @@ TEST(AtomicFile, LinkThatLeadsNowhereIsRefusedAndKept) {
 
 // Sends the signal as soon as a temporary file appears in `directory`, which the command then
 // writes for a while (a picture of tens of megabytes).
-int SignalWhileWriting(CliProcess& process, const std::string& directory, int signalNumber) {
+// A named pipe standing in for a source: Feed gives it the headers and first rows, then it waits
+// for more as long as it exists. A run reading it is surely still writing its target when the
+// signal comes, however fast the whitening is. The pipe is open for reading and writing here,
+// so this side never waits.
+class StalledSource {
+ public:
+  StalledSource(const std::string& path, std::string bytes) : bytes_(std::move(bytes)) {
+    if (mkfifo(path.c_str(), 0600) == 0) fd_ = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  }
+  ~StalledSource() {
+    if (fd_ >= 0) close(fd_);
+  }
+  StalledSource(const StalledSource&) = delete;
+  StalledSource& operator=(const StalledSource&) = delete;
+  bool Ready() const { return fd_ >= 0; }
+  // Headers and a few rows, within what a pipe holds before a write would wait.
+  void Feed() const {
+    const std::size_t first = std::min<std::size_t>(bytes_.size() / 2, 32768);
+    EXPECT_EQ(write(fd_, bytes_.data(), first), ssize_t(first));
+  }
+
+ private:
+  std::string bytes_;
+  int fd_ = -1;
+};
+
+// Sends the signal once a temporary file appears in `directory`; `start` lets the run go on once
+// that is watched.
+int SignalWhileWriting(CliProcess& process, const std::string& directory, int signalNumber,
+                       const std::function<void()>& start) {
   const int watch = inotify_init1(IN_CLOEXEC);
   if (watch < 0 || inotify_add_watch(watch, directory.c_str(), IN_CREATE) < 0) return -1;
+  start();
   alignas(inotify_event) char buffer[4096];
   bool seen = false;
   while (!seen) {
@@ -329,7 +363,6 @@ TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
   const std::string picture = NoiseBmp(24, 3000, 3000);
-  WriteFileBytes(source, picture);
   const std::string out = dir.File("out");
   std::filesystem::create_directory(out);
   const struct {
@@ -341,16 +374,22 @@ TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
       {"single file, SIGHUP", SIGHUP, {source, out + "/t.bmp", "30"}},
       {"batch, SIGINT", SIGINT, {"--out-dir", out, "-j", "2", "30", source, source + "2"}},
   };
-  WriteFileBytes(source + "2", picture);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // On a busy machine the run may finish before the signal lands; only then is it tried again.
-    CliRun run;
-    for (int attempt = 0; attempt < 5 && run.status <= 0; ++attempt) {
-      CliProcess process(c.args);
-      ASSERT_EQ(SignalWhileWriting(process, out, c.signalNumber), 0) << "have no temporary file";
-      run = process.Wait();
-    }
+    std::filesystem::remove(source);
+    std::filesystem::remove(source + "2");
+    const StalledSource first(source, picture), second(source + "2", picture);
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    CliProcess process(c.args);
+    const auto feed = [&] {
+      first.Feed();
+      second.Feed();
+    };
+    const int signalled = SignalWhileWriting(process, out, c.signalNumber, feed);
+    // A run left unsignalled would wait for the rest of its source for ever.
+    if (signalled != 0) kill(process.Pid(), SIGKILL);
+    ASSERT_EQ(signalled, 0) << "have no temporary file";
+    const CliRun run = process.Wait();
     EXPECT_EQ(run.status, 128 + c.signalNumber) << run.err;
     for (const std::string& name : Listing(out)) {
       EXPECT_EQ(name.find(".pallisk-"), std::string::npos) << "have " << name << " left";
