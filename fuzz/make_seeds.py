@@ -4,8 +4,9 @@
 # Every depth (16 bits with no masks, with 5-6-5 masks and with odd ones), 40- and 124-byte
 # information headers (108 for some), odd widths and one-pixel sides, palettes that are short, hold
 # duplicates and ties or lack white, a gap before the rows and an offset inside the headers, and
-# data cut inside a row and between rows. fuzz/corpus/rows_threshold/ holds the same files with a
-# whitening threshold appended for the Pallisk target (its last four bytes, little-endian).
+# data cut inside a row and between rows. fuzz/corpus/rows_pallisk/ holds the same files with
+# what the Pallisk target reads from the end appended: a byte for where the target is (0 to 3),
+# then the whitening threshold (four bytes, little-endian).
 # The output is the same on every run; rerun after changing this script and commit the result.
 import os
 import shutil
@@ -13,7 +14,7 @@ import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROWS = os.path.join(HERE, "corpus", "rows")
-THRESHOLDS = os.path.join(HERE, "corpus", "rows_threshold")
+PALLISK = os.path.join(HERE, "corpus", "rows_pallisk")
 
 
 def row_length(depth, width):
@@ -140,7 +141,7 @@ def seeds():
 
 
 def main():
-    for directory in (ROWS, THRESHOLDS):
+    for directory in (ROWS, PALLISK):
         shutil.rmtree(directory, ignore_errors=True)
         os.makedirs(directory)
     thresholds = (30, -1, 0, 764, 765, 100)
@@ -149,8 +150,9 @@ def main():
         with open(os.path.join(ROWS, name + ".bmp"), "wb") as f:
             f.write(data)
         threshold = thresholds[number % len(thresholds)]
-        with open(os.path.join(THRESHOLDS, f"{name}_t{threshold}.seed"), "wb") as f:
-            f.write(data + struct.pack("<i", threshold))
+        target = number % 4
+        with open(os.path.join(PALLISK, f"{name}_m{target}_t{threshold}.seed"), "wb") as f:
+            f.write(data + struct.pack("<Bi", target, threshold))
 
 
 if __name__ == "__main__":
