@@ -206,7 +206,6 @@ void FuzzRescale(BitmapImage& image, char mode, std::int32_t value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvel;
-  static const std::string input = fuzz::ScratchPath("input.bmp");
   fuzz::TailBytes tail(data, size);
   const std::uint8_t order = tail.Byte();
   const auto mode = static_cast<char>(tail.Byte());
@@ -220,10 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   copy.destinationColumn = tail.Int32();
   copy.destinationRow = tail.Int32();
   copy.key = PixelBgra{tail.Byte(), tail.Byte(), tail.Byte(), 0};
-  fuzz::WriteBytes(input, data, tail.FrontSize());
 
   BitmapImage image;
-  const LoadStatus status = image.Load(input.c_str());
+  const LoadStatus status = image.Load(data, tail.FrontSize());
   KORVEL_FUZZ_CHECK(status == fuzz::PredictLoad(data, tail.FrontSize()).status);
   // Either order: copying out of a rescaled image, or rescaling a copied-into one.
   if (order & 1) {
