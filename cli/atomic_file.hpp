@@ -3,13 +3,18 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/report.hpp"
 
 namespace korvel::cli {
 
-// `write` fills the file at the path it is given and answers whether it succeeded. A regular
+// What a writer answers: nothing when the file is complete, else why not, as a phrase for the
+// message ("No space left on device").
+using WriteFailure = std::optional<std::string>;
+
+// `write` fills the file at the path it is given and answers whether it failed. A regular
 // target (or none yet) is written to a fresh temporary file in the same directory and renamed
 // over the target; on any failure the temporary file is removed and the target is untouched.
 // A replaced target keeps its permissions, and its owner and group wherever the process may set
@@ -18,7 +23,7 @@ namespace korvel::cli {
 // exists but is not a regular file (a device such as /dev/null, a pipe) is written in place,
 // since renaming over it would replace the device.
 FileResult WriteAtomically(const std::string& target,
-                           const std::function<bool(const std::string& path)>& write);
+                           const std::function<WriteFailure(const std::string& path)>& write);
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP (where the system has them) that remove the
 // temporary files being written and then end the process by the same signal. A signal that was

@@ -156,16 +156,17 @@ std::string RenameRefusal(const std::string& directory, bool exists, const struc
 }  // namespace
 
 FileResult WriteAtomically(const std::string& target,
-                           const std::function<bool(const std::string& path)>& write) {
+                           const std::function<WriteFailure(const std::string& path)>& write) {
   std::string finalPath;
   if (FileResult refused = FollowLink(target, finalPath)) return refused;
   struct stat existing {};
   const bool exists = stat(finalPath.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return FileError{target, "is a directory"};
   if (exists && !S_ISREG(existing.st_mode)) {
-    errno = 0;
-    if (write(finalPath)) return std::nullopt;
-    return FileError{target, "target not writable (" + ErrnoText(errno) + ")"};
+    if (const WriteFailure failed = write(finalPath)) {
+      return FileError{target, "target not writable (" + *failed + ")"};
+    }
+    return std::nullopt;
   }
   // As cp: whoever could not open the target for writing may not replace it by a rename.
   if (exists && faccessat(AT_FDCWD, finalPath.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -192,13 +193,10 @@ FileResult WriteAtomically(const std::string& target,
     close(directory);
     return result;
   };
-  const auto fail = [&](const std::string& what) {
-    const int error = errno;
+  if (const WriteFailure failed = write(directoryPath + "/" + tempName)) {
     unlinkat(directory, tempName.c_str(), 0);
-    return finish(FileError{target, what + " (" + ErrnoText(error) + ")"});
-  };
-  errno = 0;
-  if (!write(directoryPath + "/" + tempName)) return fail("target not writable: the write failed");
+    return finish(FileError{target, "target not writable: the write failed (" + *failed + ")"});
+  }
   // No fsync: the rename alone keeps a failed or interrupted run from leaving a half-written
   // target, and flushing every file to disk would cost more than the whole job (batch of 16
   // files: 2.6 s without, 4.1 s with).

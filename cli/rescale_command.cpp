@@ -6,6 +6,7 @@
 #include "cli/atomic_file.hpp"
 #include "cli/load_source.hpp"
 #include "cli/report.hpp"
+#include "cli/save_image.hpp"
 #include "korvel/ops/rescale.hpp"
 
 namespace korvel::cli {
@@ -56,8 +57,8 @@ int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels) {
     }
   }
   if (!failed) {
-    failed = WriteAtomically(
-        target, [&image](const std::string& path) { return image.SaveToFile(path.c_str()); });
+    failed = WriteAtomically(target,
+                             [&image](const std::string& path) { return SaveImage(image, path); });
   }
   if (failed) {
     PrintError(*failed);

@@ -1,6 +1,6 @@
 #include "cli/whiten_job.hpp"
 
-#include <cerrno>
+#include <cstring>
 
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
@@ -16,11 +16,10 @@ FileResult WhitenFile(const std::string& source, const std::string& target, std:
   // never written while the source's rows are still being read.
   OnePassWhitening job;
   if (FileResult failed = OpenSource(job, source, maxPixels)) return failed;
-  return WriteAtomically(target, [&job, threshold](const std::string& path) {
+  return WriteAtomically(target, [&job, threshold](const std::string& path) -> WriteFailure {
     int error = 0;
-    const bool written = job.WriteTo(path.c_str(), threshold, &error);
-    errno = error;  // the reason reported for a failed write
-    return written;
+    if (job.WriteTo(path.c_str(), threshold, &error)) return std::nullopt;
+    return error != 0 ? std::strerror(error) : "unknown error";
   });
 }
 

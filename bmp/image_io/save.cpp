@@ -1,5 +1,6 @@
 // Saving the image at its own depth: the row writer takes rows bottom-up, a block at a time
 // moved out of the columns.
+#include <cerrno>
 #include <memory>
 #include <new>
 
@@ -9,7 +10,7 @@
 
 namespace korvel {
 
-bool BitmapImage::SaveToFile(const char* path) {
+SaveResult BitmapImage::Save(const char* path) {
   bmp_detail::RowFormat format;
   format.bitDepth = bitDepth_;
   format.width = width_;
@@ -18,7 +19,7 @@ bool BitmapImage::SaveToFile(const char* path) {
   format.yPixelsPerMeter = yPixelsPerMeter_;
   for (std::int32_t i = 0; i < 256; ++i) format.palette[std::size_t(i)] = PaletteEntry(i);
   bmp_detail::RowWriter writer;
-  if (!writer.Open(path, format)) return false;
+  if (!writer.Open(path, format)) return SaveResult{SaveStatus::kCannotOpen, errno};
 
   using bmp_detail::kStripColumns;
   std::unique_ptr<PixelBgra[]> strip(
@@ -45,7 +46,13 @@ bool BitmapImage::SaveToFile(const char* path) {
     written = writer.CommitRows(rows);
   }
   const bool closed = writer.Close();
-  return written && closed;
+  if (strip == nullptr) return SaveResult{SaveStatus::kOutOfMemory, ENOMEM};
+  if (!written || !closed) return SaveResult{SaveStatus::kWriteFailed, writer.Error()};
+  return SaveResult{};
+}
+
+bool BitmapImage::SaveToFile(const char* path) {
+  return Save(path).status == SaveStatus::kSaved;
 }
 
 }  // namespace korvel

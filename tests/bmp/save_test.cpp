@@ -1,6 +1,7 @@
 // Run: ctest --preset release -R Save
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -247,6 +248,35 @@ TEST_F(SaveTest, AFailingWriteOrCloseAnswersFalse) {
     ASSERT_TRUE(image.Resize(s[1], s[2]));
     EXPECT_FALSE(image.SaveToFile("/dev/full"));
   }
+}
+
+// Save answers the reason with the system's errno, taken where the failure happened.
+TEST_F(SaveTest, SaveNamesTheReasonAndTheSystemsError) {
+  test::TempDir dir;
+  struct Case {
+    std::string path;
+    SaveStatus status;
+    int error;
+  };
+  std::vector<Case> cases = {
+      {dir.File("fine.bmp"), SaveStatus::kSaved, 0},
+      {dir.File("missing/t.bmp"), SaveStatus::kCannotOpen, ENOENT},
+      {dir.path(), SaveStatus::kCannotOpen, EISDIR},
+  };
+  if (test::FileExists("/dev/full"))
+    cases.push_back({"/dev/full", SaveStatus::kWriteFailed, ENOSPC});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    BitmapImage image;
+    ASSERT_TRUE(image.Resize(300, 200));
+    const SaveResult saved = image.Save(c.path.c_str());
+    EXPECT_EQ(saved.status, c.status);
+    EXPECT_EQ(saved.error, c.error);
+  }
+  const std::string phrases[] = {Describe(SaveStatus::kSaved), Describe(SaveStatus::kCannotOpen),
+                                 Describe(SaveStatus::kWriteFailed),
+                                 Describe(SaveStatus::kOutOfMemory)};
+  for (const std::string& phrase : phrases) EXPECT_NE(phrase, "unknown failure");
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(AtomicFile, WriterGetsAFreshFileBesideTheTarget) {
   const cli::FileResult result = cli::WriteAtomically(target, [&](const std::string& path) {
     given = path;
     WriteFileBytes(path, "new");
-    return true;
+    return cli::WriteFailure{};
   });
   EXPECT_FALSE(result.has_value());
   EXPECT_NE(given, target);
@@ -163,10 +163,11 @@ TEST(AtomicFile, RefusingWriterLeavesTargetAndNoTemporary) {
   WriteFileBytes(target, "old");
   const cli::FileResult result = cli::WriteAtomically(target, [](const std::string& path) {
     WriteFileBytes(path, "half");
-    return false;
+    return cli::WriteFailure{"the writer's own reason"};
   });
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->file, target);
+  EXPECT_EQ(result->reason, "target not writable: the write failed (the writer's own reason)");
   EXPECT_EQ(ReadFileBytes(target), "old");
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"t.bmp"});
 }
@@ -180,7 +181,7 @@ TEST(AtomicFile, ReplacedTargetKeepsItsPermissionsAndSymbolicLink) {
   std::filesystem::create_symlink("real.bmp", link);
   const cli::FileResult result = cli::WriteAtomically(link, [](const std::string& path) {
     WriteFileBytes(path, "new");
-    return true;
+    return cli::WriteFailure{};
   });
   EXPECT_FALSE(result.has_value());
   EXPECT_TRUE(std::filesystem::is_symlink(link)) << "have the link replaced by a file";

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/save_status.hpp"
 #include "korvel/image/limits.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 
@@ -89,6 +90,8 @@ class BitmapImage {
   [[nodiscard]] bool LoadFromFile(const char* path);
   // Answers false when the file cannot be opened or any write or the close fails.
   [[nodiscard]] bool SaveToFile(const char* path);
+  // The same with the reason and the system's errno; SaveToFile is Save(path).status == kSaved.
+  [[nodiscard]] SaveResult Save(const char* path);
 
   // Row codecs: rowBytes holds one file row of rowLength bytes for image row `row` (0 is the top).
   // A buffer too short for Width() pixels answers false and changes nothing.

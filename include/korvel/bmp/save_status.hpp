@@ -1,0 +1,22 @@
+// Why a BMP file was or was not saved. The library's SaveToFile answers only true or false; the
+// reason, with the system's errno for a failed open or write, is for callers that tell a user.
+#pragma once
+
+namespace korvel {
+
+enum class SaveStatus {
+  kSaved,
+  kCannotOpen,   // the file could not be created or opened for writing
+  kWriteFailed,  // a write or the close failed: the file may be incomplete
+  kOutOfMemory,  // the rows' buffer could not be allocated
+};
+
+struct SaveResult {
+  SaveStatus status = SaveStatus::kSaved;
+  int error = 0;  // errno of the first failure of the system (ENOMEM for memory), 0 when none
+};
+
+// A short lower-case phrase for messages, such as "cannot write the file".
+const char* Describe(SaveStatus status);
+
+}  // namespace korvel
