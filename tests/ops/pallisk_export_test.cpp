@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,7 @@ TEST_F(PalliskExport, WritesWhatTheToolkitWritesForEveryKindOfSource) {
     test::BmpBuilder file;
   };
   std::vector<Case> cases;
-  for (const std::uint16_t depth : {1, 4, 8, 16, 24, 32}) {
+  for (const std::uint16_t depth : std::initializer_list<std::uint16_t>{1, 4, 8, 16, 24, 32}) {
     test::BmpBuilder file;
     file.biBitCount = depth;
     file.biWidth = 7;
