@@ -347,6 +347,9 @@ TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
 #ifdef KORVEL_CLI_EMULATED
   GTEST_SKIP() << "the emulator needs threads of its own under the command's process limit";
 #endif
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "LeakSanitizer needs a thread of its own under the command's process limit";
+#endif
   BatchFixture f(30);
   std::filesystem::create_directory(f.out);
   std::filesystem::permissions(f.out, std::filesystem::perms::all);
