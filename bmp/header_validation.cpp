@@ -1,5 +1,6 @@
 #include "korvel/bmp/header_validation.hpp"
 
+#include "korvel/image/bit_depths.hpp"
 #include "korvel/image/limits.hpp"
 
 namespace korvel {
@@ -13,9 +14,7 @@ LoadStatus CheckInfoHeader(const InfoHeader& info) {
     return LoadStatus::kUnsupportedCompression;
   }
   if (compression == kCompressionMasks && depth != 16) return LoadStatus::kUnsupportedCompression;
-  if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) {
-    return LoadStatus::kUnsupportedBitDepth;
-  }
+  if (!IsSupportedDepth(depth)) return LoadStatus::kUnsupportedBitDepth;
   if (info.biWidth < 1 || info.biHeight < 1) return LoadStatus::kInvalidDimensions;
   if (std::int64_t{info.biWidth} * info.biHeight > kMaxPixels) return LoadStatus::kOverPixelLimit;
   return LoadStatus::kLoaded;

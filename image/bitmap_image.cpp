@@ -1,5 +1,7 @@
 #include "korvel/image/bitmap_image.hpp"
 
+#include "korvel/image/bit_depths.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -11,14 +13,6 @@
 
 namespace korvel {
 namespace {
-
-bool IsIndexedDepth(std::int32_t depth) {
-  return depth == 1 || depth == 4 || depth == 8;
-}
-
-bool IsSupportedDepth(std::int32_t depth) {
-  return IsIndexedDepth(depth) || depth == 16 || depth == 24 || depth == 32;
-}
 
 // Large grids start on a 2 MiB boundary and ask for transparent huge pages: rows are decoded and
 // encoded across all columns, one pixel per column, and with 4 KiB pages nearly every pixel of a

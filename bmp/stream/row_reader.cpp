@@ -9,6 +9,7 @@
 #include "bmp/stream/rows_per_block.hpp"
 #include "image/standard_palette.hpp"
 #include "korvel/bmp/header_validation.hpp"
+#include "korvel/image/bit_depths.hpp"
 
 namespace korvel::bmp_detail {
 
@@ -58,7 +59,7 @@ LoadStatus RowReader::ReadHeadersAndPalette(std::int64_t maxPixels) {
   const RowsLayout layout = ComputeRowsLayout(fileHeader_, info_);
   palette_.fill(kWhite);
   const std::int32_t depth = BitDepth();
-  if (depth == 1 || depth == 4 || depth == 8) {
+  if (IsIndexedDepth(depth)) {
     FillStandardPalette(depth, palette_.data());
     source_.Skip(layout.paletteStart - kHeadersBytes);
     for (std::int32_t i = 0; i < layout.paletteEntries; ++i) {

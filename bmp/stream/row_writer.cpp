@@ -10,14 +10,11 @@
 #include "bmp/stream/header_fields.hpp"
 #include "bmp/stream/rows_per_block.hpp"
 #include "korvel/bmp/headers.hpp"
+#include "korvel/image/bit_depths.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel::bmp_detail {
 namespace {
-
-bool IsIndexedDepth(std::int32_t depth) {
-  return depth == 1 || depth == 4 || depth == 8;
-}
 
 // Header size fields are computed in double precision, as files written by this library always
 // have been; for every image within kMaxPixels they agree with the integer row length.

@@ -1,5 +1,7 @@
 #include "bmp/stream/rows_layout.hpp"
 
+#include "korvel/image/bit_depths.hpp"
+
 namespace korvel::bmp_detail {
 namespace {
 
@@ -28,7 +30,7 @@ RowsLayout ComputeRowsLayout(const FileHeader& fileHeader, const InfoHeader& inf
   RowsLayout layout;
   const auto offBits = static_cast<std::int32_t>(fileHeader.bfOffBits);
   const std::uint16_t depth = info.biBitCount;
-  if (depth == 1 || depth == 4 || depth == 8) {
+  if (IsIndexedDepth(depth)) {
     layout.paletteStart = PaletteStart(info.biSize);
     const std::int32_t full = std::int32_t{1} << depth;
     std::int32_t entries = Wrap32(std::int64_t{offBits} - layout.paletteStart) / 4;

@@ -7,6 +7,7 @@
 #include "korvel/bmp/headers.hpp"
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/bmp/save_status.hpp"
+#include "korvel/image/bit_depths.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "korvel/image/grayscale_palette.hpp"
 #include "korvel/image/limits.hpp"
