@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "korvel/bmp/load_status.hpp"
+
 namespace korvel::cli {
 namespace {
 

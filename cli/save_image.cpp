@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "korvel/bmp/save_status.hpp"
+
 namespace korvel::cli {
 
 WriteFailure SaveImage(BitmapImage& image, const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include "bmp/image_io/pixel_blocks.hpp"
 #include "bmp/stream/row_writer.hpp"
+#include "korvel/bmp/save_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel {

@@ -10,6 +10,7 @@
 
 #include "fuzz/support/expected_load.hpp"
 #include "fuzz/support/fuzz_support.hpp"
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

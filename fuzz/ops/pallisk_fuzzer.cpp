@@ -15,6 +15,7 @@
 
 #include "fuzz/support/expected_load.hpp"
 #include "fuzz/support/fuzz_support.hpp"
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "korvel/ops/whiten_flat_areas.hpp"
 #include "korvel/pallisk.h"

@@ -15,6 +15,7 @@
 
 #include "fuzz/support/expected_load.hpp"
 #include "fuzz/support/fuzz_support.hpp"
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "korvel/image/limits.hpp"
 #include "korvel/ops/pixel_copy.hpp"

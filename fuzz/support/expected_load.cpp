@@ -7,6 +7,7 @@
 
 #include "fuzz/support/fuzz_support.hpp"
 #include "korvel/bmp/headers.hpp"
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/limits.hpp"
 
 namespace korvel::fuzz {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "support/bmp_builder.hpp"
 #include "support/temp_dir.hpp"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "korvel/pallisk.h"
 #include "support/pallisk_library.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "korvel/bmp/save_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "support/le_bytes.hpp"
 #include "support/temp_dir.hpp"

@@ -2,6 +2,7 @@
 // Run: ctest --preset release -R 'RescaleCommand'
 #include <gtest/gtest.h>
 
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "korvel/ops/rescale.hpp"
 #include "support/le_bytes.hpp"

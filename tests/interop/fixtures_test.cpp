@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "support/temp_dir.hpp"
 

@@ -4,7 +4,7 @@
 
 namespace korvel {
 
-enum class LoadStatus {
+enum class LoadStatus : int {
   kLoaded,
   kCannotOpen,              // the file could not be opened for reading
   kNotBmp,                  // the first two bytes are not "BM"

@@ -1,6 +1,6 @@
 // The in-memory raster image: every pixel at full four-channel precision whatever the bit depth,
-// an optional palette, and a resolution. The BMP reader and writer are operations of this class
-// too (defined under bmp/), as they fill and read its fields directly.
+// an optional palette, and a resolution. Loading and saving BMP files are operations of this
+// class too; they are defined with the BMP files (bmp/image_io/), on the row reader and writer.
 #pragma once
 
 #include <array>
@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <memory>
 
-#include "korvel/bmp/load_status.hpp"
-#include "korvel/bmp/save_status.hpp"
 #include "korvel/image/limits.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 
 namespace korvel {
+
+// Why a load or a save answered as it did; defined with the BMP files, which sit above the image
+// (korvel/bmp/load_status.hpp and korvel/bmp/save_status.hpp).
+enum class LoadStatus : int;
+struct SaveResult;
 
 // base raised to exponent by repeated multiplication, wrapping modulo 2^32; 1 when exponent <= 0.
 std::int32_t IntegerPower(std::int32_t base, std::int32_t exponent);

@@ -1,0 +1,30 @@
+# The toolkit's layers, lowest first: image, bmp, ops. Each compiles as an object library that
+# sees only its own headers and those of the layers below it, public (korvel/<layer>/...) and
+# internal (<layer>/...), so that an include against that direction fails to build. The toolkit
+# (KorvelPallisk::toolkit) is made of the layers' objects and stays the one target consumers link.
+#
+# A layer sees headers through a view: a folder under the build tree holding symbolic links to
+# its own folders and nothing else.
+set(KORVEL_LAYER_VIEWS ${PROJECT_BINARY_DIR}/layer_views)
+
+# korvel_add_layer(<layer> [<layer below> ...]): the target korvel_<layer>, whose sources the
+# layer's CMakeLists.txt adds.
+function(korvel_add_layer layer)
+  set(view ${KORVEL_LAYER_VIEWS}/${layer})
+  file(MAKE_DIRECTORY ${view}/korvel)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${layer} ${view}/${layer} SYMBOLIC)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/include/korvel/${layer} ${view}/korvel/${layer} SYMBOLIC)
+  add_library(korvel_${layer} OBJECT)
+  # The generated korvel/config.hpp is the only other header every layer sees.
+  target_include_directories(korvel_${layer} PUBLIC ${view} ${PROJECT_BINARY_DIR}/include)
+  foreach(below IN LISTS ARGN)
+    target_link_libraries(korvel_${layer} PUBLIC korvel_${below})
+  endforeach()
+  korvel_set_warnings(korvel_${layer})
+  # Results must be bit-exact on every CPU: no fused multiply-add in resolutions, sizes and
+  # rescaling weights (aarch64 compilers fuse a*b + c by default, even in ISO mode).
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(korvel_${layer} PRIVATE -ffp-contract=off)
+  endif()
+  target_sources(korvel_toolkit PRIVATE $<TARGET_OBJECTS:korvel_${layer}>)
+endfunction()
