@@ -72,6 +72,8 @@ class RowWhitener {
   std::uint8_t nearestWhite_ = 0;
   // pairTable_[source byte << 8 | byte below]: the output byte, each field whitened or not.
   std::vector<std::uint8_t> pairTable_;
+  // The pairs of one row, source byte << 8 | byte below, before they are looked up.
+  std::vector<std::uint16_t> pairs_;
 
   // 16 bits, for each word: its brightness << 16 | its 5-6-5 re-encoding.
   std::vector<std::uint32_t> wordTable_;
