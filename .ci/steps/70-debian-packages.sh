@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-tools/install-packages.sh --no-install-recommends cmake make g++ dpkg-dev lintian pkg-config python3
+# dpkg-shlibdeps and CPack need file and binutils (readelf) besides dpkg-dev.
+tools/install-packages.sh --no-install-recommends cmake make g++ binutils dpkg-dev file lintian pkg-config python3
 
 build=build/ci-deb
 rm -rf "$build"
