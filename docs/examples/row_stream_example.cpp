@@ -1,0 +1,25 @@
+// Row by row, for pictures larger than memory: a 24-bit copy with red and blue swapped.
+// Built and run by ctest (-R DocExample) in a directory holding a copy of samples/harbour.bmp.
+#include <korvel/korvel.hpp>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+int main() {
+  korvel::BmpRowReader reader;
+  const korvel::LoadStatus status = reader.Open("harbour.bmp");
+  if (status != korvel::LoadStatus::kLoaded) {
+    std::fprintf(stderr, "harbour.bmp: %s\n", korvel::Describe(status));
+    return 1;
+  }
+  korvel::BmpRowWriter writer;
+  if (!writer.Open("harbour-swapped.bmp", 24, reader.Width(), reader.Height())) return 1;
+  std::vector<korvel::PixelBgra> row(static_cast<std::size_t>(reader.Width()));
+  for (std::int32_t k = 0; k < reader.Height(); ++k) {  // bottom row first
+    reader.ReadRow(row.data());  // false past short data: the row is then white
+    for (korvel::PixelBgra& pixel : row) std::swap(pixel.red, pixel.blue);
+    writer.WriteRow(row.data());
+  }
+  return writer.Close() ? 0 : 1;
+}
