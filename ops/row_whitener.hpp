@@ -22,7 +22,7 @@ class RowWhitener {
   //
   // Works out once per file what each row needs: at 1, 4 and 8 bits a table over pairs of index
   // bytes, at 16 bits a table over the 65536 words. Throws std::bad_alloc when they cannot be
-  // allocated (256 KiB at most, and one row).
+  // allocated (256 KiB at most, and a few rows).
   RowWhitener(std::int32_t bitDepth, std::int32_t width, const PixelBgra* palette,
               const std::uint16_t* masks, std::int32_t threshold);
 
