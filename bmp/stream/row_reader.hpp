@@ -1,4 +1,5 @@
-// Reads a BMP file row by row, bottom row first as the file stores them, holding one row.
+// Reads a BMP file row by row, bottom row first as the file stores them, holding one block of
+// rows (at most 32 rows and about 1 MiB, unless one row alone is longer).
 //
 // Open reads and checks both headers (the LoadStatus reasons in the loader's order), reads the
 // palette, then moves to the first row without a buffer the size of the stretch before it.

@@ -67,17 +67,16 @@ void PutHeadersOf(const RowFormat& format, std::uint8_t* out) {
 
 bool RowWriter::Open(const char* path, const RowFormat& format) {
   if (!sink_.OpenFile(path)) return false;
-  format_ = format;
-  std::uint8_t headers[kHeadersBytes];
-  PutHeadersOf(format_, headers);
-  sink_.Write(headers, sizeof headers);
-  WriteColorBlock();
-  PrepareRows();
+  WriteHeaders(format);
   return true;
 }
 
 void RowWriter::Open(std::vector<std::uint8_t>* out, const RowFormat& format) {
   sink_.AttachMemory(out);
+  WriteHeaders(format);
+}
+
+void RowWriter::WriteHeaders(const RowFormat& format) {
   format_ = format;
   std::uint8_t headers[kHeadersBytes];
   PutHeadersOf(format_, headers);

@@ -1,4 +1,5 @@
-// Writes a BMP file row by row, bottom row first, holding one row.
+// Writes a BMP file row by row, bottom row first, holding one block of rows (at most 32 rows and
+// about 1 MiB, unless one row alone is longer).
 //
 // Open writes both headers (double-precision size fields, 3780 for an unset resolution), then
 // the palette (all 2^depth entries, alpha as the fourth byte) or the 5-6-5 mask block at 16 bits.
@@ -64,6 +65,8 @@ class RowWriter {
   int Error() const;
 
  private:
+  // Both headers, the colour block, and the rows' memory.
+  void WriteHeaders(const RowFormat& format);
   void WriteColorBlock();
   void PrepareRows();
   bool Flush();

@@ -1,5 +1,6 @@
-// Reading and writing BMP files one row at a time, for pictures that do not fit in memory: a few
-// rows are held, whatever the picture's size. Rows go bottom row first, as files store them.
+// Reading and writing BMP files one row at a time, for pictures that do not fit in memory: each
+// holds at most about 1 MiB of rows (or one row, when a row is longer), whatever the picture's
+// size. Rows go bottom row first, as files store them.
 #pragma once
 
 #include <cstddef>
