@@ -135,6 +135,7 @@ class ListReader {
     const char separator = source_.nulSeparated ? '\0' : '\n';
     const char* const entry = source_.nulSeparated ? "name " : "line ";
     name.clear();
+    bool cut = false;  // bytes past the longest name were dropped
     for (;;) {
       const int c = std::getc(file_);
       if (c == EOF) {
@@ -148,13 +149,14 @@ class ListReader {
       if (c == EOF || c == separator) {
         ++entries_;
         if (!source_.nulSeparated && !name.empty() && name.back() == '\r') name.pop_back();
-        if (name.size() > kMaxPathBytes) {
+        if (cut || name.size() > kMaxPathBytes) {
           fault = FileError{source_.path, entry + std::to_string(entries_) +
                                               " is longer than a path can be (" +
                                               std::to_string(kMaxPathBytes) + " bytes)"};
           return false;
         }
         if (!name.empty()) return true;
+        cut = false;
         if (source_.nulSeparated) {
           fault = FileError{source_.path, entry + std::to_string(entries_) + " is empty"};
           return false;
@@ -168,7 +170,11 @@ class ListReader {
         return false;
       }
       // One byte past the limit is room for a CR; the length is judged at the separator.
-      if (name.size() <= kMaxPathBytes) name += static_cast<char>(c);
+      if (name.size() <= kMaxPathBytes) {
+        name += static_cast<char>(c);
+      } else {
+        cut = true;
+      }
     }
   }
 

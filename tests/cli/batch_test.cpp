@@ -256,6 +256,9 @@ TEST(Batch, NoRunWritesOntoOneOfItsSources) {
 TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
   BatchFixture f(9);
   const std::string longName = f.in + "/" + std::string(5000, 'n') + ".bmp";
+  // Cut at the limit, this line would end in a CR and pass for a name of 4095 bytes.
+  std::string crAtTheLimit(5000, 'c');
+  crAtTheLimit[4095] = '\r';
   const std::string oddName = f.in + "/new\nline.bmp";
   WriteFileBytes(oddName, ReadFileBytes(f.good[2]));
   const struct {
@@ -301,6 +304,12 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
        "line 2 is longer than a path can be (4095 bytes)",
        {"good0.bmp"}},
       {"--list", "", f.in, 1, "cannot read the list file (Is a directory)", {}},
+      {"--list",
+       crAtTheLimit + "\n",
+       "",
+       1,
+       "line 1 is longer than a path can be (4095 bytes)",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " " + c.complaint);
