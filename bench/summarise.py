@@ -45,12 +45,12 @@ def figures(folder, kind, depth):
             "growth": wall(pk) / wall(small["pallisk"])}
 
 
-def shown(key, first, again, digits, bound=None):
+def shown(key, first, again, digits, bound=None, unit=""):
     """The first run's figure, its verdict against `bound`, or n.r. when the second run differs."""
     value = first[key]
     if again is not None and abs(value - again[key]) > 0.2 * max(value, again[key]):
         return "n.r."
-    text = f"{value:.{digits}f}"
+    text = f"{value:.{digits}f}{unit}"
     if bound is not None:
         text += " (yes)" if value <= bound else " (**NO**)"
     return text
@@ -76,14 +76,26 @@ for kind in ("scene", "plasma"):
                   shown("peer_ratio", f, g, 3, 0.45), shown("cpu_peer_ratio", f, g, 3),
                   shown("rss", f, g, 1, RSS_BOUND_MIB), shown("growth", f, g, 1, 12.5)]
         print(f"| {depth} | " + " | ".join(cells) + " |")
-big = os.path.join(work, "json", "big.time")
-if os.path.exists(big):
-    seconds, user, system, kib = open(big).read().split()[-4:]
-    mib = int(kib) / 1024
-    print(f"\n16384x16383 at 24 bits (805 MB), one run: {float(seconds):.2f} s wall, "
-          f"{float(user) + float(system):.2f} s CPU, peak RSS {mib:.1f} MiB "
-          f"(<= {RSS_BOUND_MIB}: {'yes' if mib <= RSS_BOUND_MIB else '**NO**'}).")
-batch = results(work, "batch")
-one, two = wall(batch["one core"]), wall(batch["two cores"])
+def big_figures(folder):
+    path = os.path.join(folder, "json", "big.time")
+    if not os.path.exists(path):
+        return None
+    seconds, user, system, kib = open(path).read().split()[-4:]
+    return {"wall": float(seconds), "cpu": float(user) + float(system), "rss": int(kib) / 1024}
+
+
+big = big_figures(work)
+if big:
+    again = big_figures(second) if second else None
+    print(f"\n16384x16383 at 24 bits (805 MB), one run: {shown('wall', big, again, 2, unit=' s')} "
+          f"wall, {shown('cpu', big, again, 2, unit=' s')} CPU, peak RSS "
+          f"{shown('rss', big, again, 1, RSS_BOUND_MIB, ' MiB')} against {RSS_BOUND_MIB} MiB.")
+batch = {k: wall(r) for k, r in results(work, "batch").items()}
+again = {k: wall(r) for k, r in results(second, "batch").items()} if second else None
+batch["speed-up"] = batch["one core"] / batch["two cores"]
+if again:
+    again["speed-up"] = again["one core"] / again["two cores"]
 print(f"\nBatch mode, 12 scene files of 4000x3000 (every depth twice), wall-clock medians: "
-      f"-j 1 {one:.3f} s, -j 2 {two:.3f} s, speed-up {one / two:.2f}x on two cores.")
+      f"-j 1 {shown('one core', batch, again, 3, unit=' s')}, "
+      f"-j 2 {shown('two cores', batch, again, 3, unit=' s')}, "
+      f"speed-up {shown('speed-up', batch, again, 2, unit='x')} on two cores.")
