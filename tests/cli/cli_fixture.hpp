@@ -30,7 +30,10 @@ namespace korvel::test {
 #define KORVEL_TEST_SANITIZED 1
 #endif
 #endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(KORVEL_TEST_SANITIZED)
+// Under an emulator (KORVEL_CLI_EMULATED) an address-space limit binds the emulator, not the
+// command, so it fails as it does under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
+    defined(KORVEL_TEST_SANITIZED) || defined(KORVEL_CLI_EMULATED)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;
