@@ -57,7 +57,13 @@ int main(int argc, char** argv) {
   RemoveTemporariesOnSignals();
   int status = kExitFailed;
   try {
-    status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    std::string problem;
+    if (const auto args = CommandArguments(argc, argv, problem)) {
+      status = Run(*args);
+    } else {
+      PrintUsageError(problem);
+      status = kExitUsage;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pallisk: %s\n", e.what());
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/report.hpp"
 
@@ -33,6 +34,15 @@ inline constexpr std::size_t kMaxPathBytes = 4095;
 // ("." when there is none).
 std::string BaseNameOf(const std::string& path);
 std::string DirectoryOf(const std::string& path);
+
+// The arguments after the program's name, as the narrow strings the toolkit's file functions
+// take. On Windows they are read as UTF-16 from the process's command line (argv holds them
+// lossily converted already) and converted to the ANSI code page, which pallisk.exe's manifest
+// makes UTF-8 from Windows 10 version 1903 on, so that any file name works there while the
+// library's narrow paths stay ANSI paths. On older Windows an argument the ANSI code page cannot
+// hold gives nullopt, and `problem` says which.
+std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv,
+                                                         std::string& problem);
 
 // Empty when the path names no file (or it cannot be reached).
 std::optional<FileIdentity> IdentityOf(const std::string& path);

@@ -22,6 +22,10 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv, std::string&) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;

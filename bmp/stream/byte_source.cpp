@@ -4,9 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#ifndef _WIN32
 #include <sys/stat.h>
-#endif
 
 namespace korvel::bmp_detail {
 
@@ -17,7 +15,15 @@ ByteSource::~ByteSource() {
 bool ByteSource::OpenFile(const char* path) {
   if (path == nullptr) return false;
   std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+#ifdef _WIN32
+    // Windows refuses to open a directory (EACCES), where Linux opens it and fails to read it.
+    const int error = errno;
+    struct stat status;
+    errno = stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : error;
+#endif
+    return false;
+  }
 #ifndef _WIN32
   struct stat status;
   if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {

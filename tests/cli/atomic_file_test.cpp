@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -33,6 +35,9 @@ std::vector<std::string> Listing(const std::string& directory) {
 constexpr rlim_t kWriteLimitBytes = 4096;
 
 TEST(AtomicFile, FailedWriteKeepsExistingTargetAndLeavesNoTemporary) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit to make a write fail part-way";
+#else
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
   const std::string target = dir.File("target.bmp");
@@ -47,9 +52,13 @@ TEST(AtomicFile, FailedWriteKeepsExistingTargetAndLeavesNoTemporary) {
   EXPECT_EQ(Lines(run.err).size(), 1u);
   EXPECT_EQ(ReadFileBytes(target), "the previous target");
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"source.bmp", "target.bmp"}));
+#endif
 }
 
 TEST(AtomicFile, SourceThatIsAlsoTheTargetSurvivesAFailedWrite) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit to make a write fail part-way";
+#else
   const TempDir dir;
   const std::string source = dir.File("picture.bmp");
   const std::string original = NoiseBmp(24, 200, 200);
@@ -60,6 +69,7 @@ TEST(AtomicFile, SourceThatIsAlsoTheTargetSurvivesAFailedWrite) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(ReadFileBytes(source) == original) << "have a damaged source";
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"picture.bmp"});
+#endif
 }
 
 TEST(AtomicFile, SourceThatIsAlsoTheTargetIsReplacedByTheResult) {
@@ -76,6 +86,9 @@ TEST(AtomicFile, SourceThatIsAlsoTheTargetIsReplacedByTheResult) {
 }
 
 TEST(AtomicFile, DeviceTargetIsWrittenInPlaceAndKeptADevice) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/full or /dev/null on Windows: NulDeviceIsWrittenInPlace stands for it";
+#else
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
   WriteFileBytes(source, NoiseBmp(24, 4, 4));
@@ -96,6 +109,7 @@ TEST(AtomicFile, DeviceTargetIsWrittenInPlaceAndKeptADevice) {
     ASSERT_EQ(stat(c.device, &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << c.device << " was replaced by a file";
   }
+#endif
 }
 
 TEST(AtomicFile, UnwritableDirectoriesAreReportedAndTheTargetKept) {
@@ -122,6 +136,9 @@ TEST(AtomicFile, UnwritableDirectoriesAreReportedAndTheTargetKept) {
 }
 
 TEST(AtomicFile, ReadOnlyDirectoryKeepsItsTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows folder's read-only attribute does not stop new files in it";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
@@ -138,6 +155,7 @@ TEST(AtomicFile, ReadOnlyDirectoryKeepsItsTarget) {
   EXPECT_EQ(run.err, "pallisk: " + target + ": target not writable: cannot create a file in " +
                          locked + " (Permission denied)\n");
   EXPECT_EQ(ReadFileBytes(target), "kept");
+#endif
 }
 
 TEST(AtomicFile, WriterGetsAFreshFileBesideTheTarget) {
@@ -173,6 +191,9 @@ TEST(AtomicFile, RefusingWriterLeavesTargetAndNoTemporary) {
 }
 
 TEST(AtomicFile, ReplacedTargetKeepsItsPermissionsAndSymbolicLink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX mode, and symbolic links there need a privilege";
+#else
   const TempDir dir;
   const std::string real = dir.File("real.bmp");
   const std::string link = dir.File("link.bmp");
@@ -189,9 +210,13 @@ TEST(AtomicFile, ReplacedTargetKeepsItsPermissionsAndSymbolicLink) {
   struct stat info {};
   ASSERT_EQ(stat(real.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
 }
 
 TEST(AtomicFile, ReplacedTargetKeepsItsOwnerAndGroup) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no POSIX owner and group";
+#else
   const std::optional<uid_t> nobody = Nobody();
   if (!nobody) GTEST_SKIP() << "only root may give a file to another user";
   const TempDir dir;
@@ -209,10 +234,15 @@ TEST(AtomicFile, ReplacedTargetKeepsItsOwnerAndGroup) {
   EXPECT_EQ(info.st_gid, gid_t(*nobody));
   EXPECT_EQ(info.st_mode & 07777, 0600u);
   EXPECT_NE(ReadFileBytes(target), "old");
+#endif
 }
 
 // Run as "nobody" on files of root: what cp would refuse is refused, and why is said.
 TEST(AtomicFile, AUserReplacesOnlyWhatTheyCouldWrite) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "the test runs the command as another POSIX user: ReadOnlyTargetIsKept stands for it";
+#else
   const std::optional<uid_t> nobody = Nobody();
   if (!nobody) GTEST_SKIP() << "needs root to run the command as another user";
   const TempDir dir;
@@ -255,6 +285,7 @@ TEST(AtomicFile, AUserReplacesOnlyWhatTheyCouldWrite) {
     EXPECT_EQ(Listing(folder), std::vector<std::string>{"t.bmp"});
     std::filesystem::remove_all(folder);
   }
+#endif
 }
 
 TEST(AtomicFile, TheLongestNamesCanBeWritten) {
@@ -281,6 +312,9 @@ TEST(AtomicFile, TheLongestNamesCanBeWritten) {
 }
 
 TEST(AtomicFile, LinkThatLeadsNowhereIsRefusedAndKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links on Windows need a privilege";
+#else
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
   WriteFileBytes(source, NoiseBmp(24, 4, 4));
@@ -303,8 +337,10 @@ TEST(AtomicFile, LinkThatLeadsNowhereIsRefusedAndKept) {
   }
   EXPECT_EQ(Listing(dir.path()),
             (std::vector<std::string>{"dangling", "loop-a", "loop-b", "source.bmp"}));
+#endif
 }
 
+#ifndef _WIN32
 // Sends the signal as soon as a temporary file appears in `directory`, which the command then
 // writes for a while (a picture of tens of megabytes).
 // A named pipe standing in for a source: Feed gives it the headers and first rows, then it waits
@@ -359,8 +395,12 @@ int SignalWhileWriting(CliProcess& process, const std::string& directory, int si
   kill(process.Pid(), signalNumber);  // fails only when the run has already ended
   return 0;
 }
+#endif
 
 TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no signals; Ctrl+C reaches only the programs of a console";
+#else
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
   const std::string picture = NoiseBmp(24, 3000, 3000);
@@ -396,7 +436,41 @@ TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
       EXPECT_EQ(name.find(".pallisk-"), std::string::npos) << "have " << name << " left";
     }
   }
+#endif
 }
+
+#ifdef _WIN32
+TEST(AtomicFile, NulDeviceIsWrittenInPlace) {
+  const TempDir dir;
+  WriteFileBytes(dir.File("source.bmp"), NoiseBmp(24, 4, 4));
+  CliOptions inDir;
+  inDir.workingDirectory = dir.path();
+  for (const char* device : {"NUL", "nul"}) {
+    SCOPED_TRACE(device);
+    const CliRun run = RunCli({"source.bmp", device, "3"}, inDir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"source.bmp"});
+  }
+}
+
+TEST(AtomicFile, ReadOnlyTargetIsKept) {
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  const std::string target = dir.File("t.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));
+  WriteFileBytes(target, "old");
+  // Sets the read-only attribute, as the command line's attrib +r does.
+  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  const CliRun run = RunCli({source, target, "3"});
+  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "pallisk: " + target + ": target not writable (Permission denied)\n");
+  EXPECT_EQ(ReadFileBytes(target), "old");
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"source.bmp", "t.bmp"}));
+}
+#endif
 
 }  // namespace
 }  // namespace korvel::test

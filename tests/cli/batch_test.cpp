@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "tests/cli/cli_fixture.hpp"
 
@@ -94,6 +96,9 @@ TEST(Batch, ListFileAddsSourcesOnePerLine) {
 }
 
 TEST(Batch, ProgressLineOnlyOnATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tests have no console to give the command";
+#else
   BatchFixture f(30);
   const std::string bad = f.in + "/bad.bmp";
   WriteFileBytes(bad, "BM");
@@ -110,6 +115,7 @@ TEST(Batch, ProgressLineOnlyOnATerminal) {
       << run.err;
   EXPECT_NE(run.err.find("pallisk: 1 of 9 files failed"), std::string::npos) << run.err;
   EXPECT_TRUE(ReadFileBytes(f.out + "/good7.bmp") == f.want["good7.bmp"]);
+#endif
 }
 
 TEST(Batch, TwoSourcesWithOneBaseNameDoNotOverwriteEachOther) {
@@ -230,6 +236,12 @@ TEST(Batch, NoRunWritesOntoOneOfItsSources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    // Symbolic links on Windows need a privilege.
+    if (std::any_of(c.files.begin(), c.files.end(), [](auto& f) { return !f.linkTo.empty(); })) {
+      continue;
+    }
+#endif
     const Layout layout(c.files);
     CliOptions options;
     options.workingDirectory = layout.dir.path();
@@ -259,7 +271,16 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
   // Cut at the limit, this line would end in a CR and pass for a name of 4095 bytes.
   std::string crAtTheLimit(5000, 'c');
   crAtTheLimit[4095] = '\r';
-  const std::string oddName = f.in + "/new\nline.bmp";
+#ifdef _WIN32
+  // Windows names hold no control characters; a line list cannot take this one either.
+  const std::string oddBase = "new line.bmp";
+  // Windows opens no directory as a file, where Linux opens it and then fails to read it.
+  const std::string directoryComplaint = "cannot open the list file";
+#else
+  const std::string oddBase = "new\nline.bmp";
+  const std::string directoryComplaint = "cannot read the list file (Is a directory)";
+#endif
+  const std::string oddName = f.in + "/" + oddBase;
   WriteFileBytes(oddName, ReadFileBytes(f.good[2]));
   const struct {
     const char* option;
@@ -288,7 +309,7 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
        "",
        0,
        "",
-       {"good0.bmp", "good1.bmp", "new\nline.bmp"}},
+       {"good0.bmp", "good1.bmp", oddBase}},
       {"--list0",
        f.good[0] + '\0' + '\0' + f.good[1] + '\0',
        "",
@@ -303,7 +324,7 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
        1,
        "line 2 is longer than a path can be (4095 bytes)",
        {"good0.bmp"}},
-      {"--list", "", f.in, 1, "cannot read the list file (Is a directory)", {}},
+      {"--list", "", f.in, 1, directoryComplaint, {}},
       {"--list",
        crAtTheLimit + "\n",
        "",
@@ -341,7 +362,9 @@ TEST(Batch, WorkStartsWhileTheListIsStillBeingWritten) {
   process.Input(f.good[0] + "\n");
   // The list stays open: the first target must appear all the same.
   const std::string first = f.out + "/good0.bmp";
-  for (int waited = 0; waited < 2000 && !FileExists(first); ++waited) usleep(10000);
+  for (int waited = 0; waited < 2000 && !FileExists(first); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_TRUE(FileExists(first)) << "have no work done before the list ends";
   process.Input(f.good[1] + "\n");
   const CliRun run = process.Wait();

@@ -2,7 +2,9 @@
 // BMP files at every depth. Header-only so the test glob needs no extra source.
 #pragma once
 
-#include <dlfcn.h>
+#ifdef _WIN32
+#include "support/windows_process.hpp"
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -10,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdint>
@@ -21,6 +24,7 @@
 
 #include "korvel/bmp/headers.hpp"
 #include "support/bmp_builder.hpp"
+#include "support/pallisk_library.hpp"
 #include "support/temp_dir.hpp"
 
 namespace korvel::test {
@@ -37,6 +41,16 @@ namespace korvel::test {
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;
+#endif
+
+#ifdef _WIN32
+// Windows has no resource limits, no users to switch to and no pseudo-terminals: the options
+// that ask for them make no run there, and the tests that set them skip on Windows.
+using rlim_t = std::uint64_t;
+using uid_t = std::uint32_t;
+inline constexpr bool kHasResourceLimits = false;
+#else
+inline constexpr bool kHasResourceLimits = true;
 #endif
 
 struct CliRun {
@@ -58,6 +72,39 @@ struct CliOptions {
   bool errorToTerminal = false;         // standard error on a pseudo-terminal
 };
 
+#ifdef _WIN32
+// `pallisk args...` as a child process, to be waited for.
+class CliProcess {
+ public:
+  CliProcess(const std::vector<std::string>& args, const CliOptions& options = {})
+      : supported_(!options.fileSizeLimit && !options.processLimit && !options.memoryLimit &&
+                   !options.user && !options.errorToTerminal),
+        process_(supported_ ? KORVEL_CLI : "", args, options.workingDirectory, Streams(options)) {}
+
+  void Input(const std::string& bytes) { process_.Input(bytes); }
+  void CloseInput() { process_.CloseInput(); }
+
+  CliRun Wait() {
+    CliRun run;
+    run.status = process_.Wait();
+    run.out = ReadFileBytes(capture_.File("out"));
+    run.err = supported_ ? ReadFileBytes(capture_.File("err")) : "option not available on Windows";
+    return run;
+  }
+
+ private:
+  WindowsProcess::Streams Streams(const CliOptions& options) const {
+    WriteFileBytes(capture_.File("in"), options.input);
+    const std::string out = options.outputFile.empty() ? capture_.File("out") : options.outputFile;
+    return {options.inputPipe ? "" : capture_.File("in"), options.closeOutput ? "" : out,
+            capture_.File("err")};
+  }
+
+  const TempDir capture_;
+  const bool supported_;
+  WindowsProcess process_;
+};
+#else
 // `pallisk args...` as a child process, to be waited for (or signalled first).
 class CliProcess {
  public:
@@ -182,6 +229,8 @@ class CliProcess {
   bool waited_ = false;
 };
 
+#endif
+
 // Runs `pallisk args...` to its end.
 inline CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = {}) {
   return CliProcess(args, options).Wait();
@@ -190,10 +239,14 @@ inline CliRun RunCli(const std::vector<std::string>& args, const CliOptions& opt
 // The user "nobody" for tests of permissions, or nothing when the test cannot switch users
 // (it is not root).
 inline std::optional<uid_t> Nobody() {
+#ifdef _WIN32
+  return std::nullopt;
+#else
   if (geteuid() != 0) return std::nullopt;
   const passwd* entry = getpwnam("nobody");
   if (entry == nullptr) return std::nullopt;
   return entry->pw_uid;
+#endif
 }
 
 // A valid bottom-up BMP of the given depth, filled with seeded noise: at 1, 4 and 8 bits a
@@ -225,14 +278,9 @@ inline std::string NoiseBmp(std::uint16_t bitDepth, std::int32_t width, std::int
 // The shared library's own Pallisk, loaded from the build, on ASCII paths.
 inline std::int32_t CallPallisk(const std::string& source, const std::string& target,
                                 std::int32_t threshold) {
-  using PalliskFunction = std::int32_t (*)(const char16_t*, const char16_t*, std::int32_t);
-  static void* const library = dlopen(KORVEL_PALLISK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return -1;
-  const auto pallisk = reinterpret_cast<PalliskFunction>(dlsym(library, "Pallisk"));
+  static const PalliskFunction pallisk = LoadPallisk();
   if (pallisk == nullptr) return -1;
-  const std::u16string wideSource(source.begin(), source.end());
-  const std::u16string wideTarget(target.begin(), target.end());
-  return pallisk(wideSource.c_str(), wideTarget.c_str(), threshold);
+  return pallisk(Wide(source).c_str(), Wide(target).c_str(), threshold);
 }
 
 // Lines of a text, without their newlines.

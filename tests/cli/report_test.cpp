@@ -37,9 +37,14 @@ TEST(Report, MessagesQuoteTheNamesTheyCarry) {
   const std::string source = dir.File("a\rb\x1B[2J.bmp");
   const CliRun run = RunCli({source, dir.File("t.bmp"), "3"});
   EXPECT_EQ(run.status, 1);
+#ifdef _WIN32
+  // Windows refuses control characters in names outright.
+  const std::string reason = "Invalid argument";
+#else
+  const std::string reason = "No such file or directory";
+#endif
   EXPECT_EQ(run.err, "pallisk: '" + dir.path() +
-                         "/a'$'\\r''b'$'\\033''[2J.bmp': cannot open the file (No such file or "
-                         "directory)\n");
+                         "/a'$'\\r''b'$'\\033''[2J.bmp': cannot open the file (" + reason + ")\n");
 }
 
 }  // namespace

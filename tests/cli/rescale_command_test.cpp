@@ -113,8 +113,8 @@ TEST(RescaleCommand, FileFailuresNameTheFileAndTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    // The sanitizers reserve far more address space than any such limit.
-    if (c.options.memoryLimit && kSanitized) continue;
+    // The sanitizers reserve far more address space than any such limit; Windows has none.
+    if (c.options.memoryLimit && (kSanitized || !kHasResourceLimits)) continue;
     const CliRun run = RunCli(c.args, c.options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, c.line + "\n");

@@ -78,6 +78,33 @@ TEST(WhitenJob, RefusedSourceGivesOneLineNamingFileAndReasonAndWritesNothing) {
   }
 }
 
+// On Windows the command reads its arguments as UTF-16: names in any script must reach their
+// files and come back intact in messages.
+TEST(WhitenJob, NamesInAnyScriptReachTheirFiles) {
+  const TempDir dir;
+  const std::string folder = dir.File(
+      "B\xC3\xBC"
+      "cher \xCE\xB1\xCE\xBD\xCE\xAC\xCE\xBB\xCF\x85\xCF\x83\xCE\xB7 "
+      "\xE5\x86\x99\xE7\x9C\x9F");  // Bücher ανάλυση 写真
+  std::filesystem::create_directory(std::filesystem::u8path(folder));
+  const std::string source = folder + "/Hafen-\xC3\xBC.bmp";  // Hafen-ü
+  const std::string target =
+      folder + "/wei\xC3\x9F-\xCE\xBB\xCE\xB5\xCF\x85\xCE\xBA\xCF\x8C.bmp";  // weiß-λευκό
+  WriteFileBytes(dir.File("ascii.bmp"), NoiseBmp(8, 5, 4));
+  WriteFileBytes(source, ReadFileBytes(dir.File("ascii.bmp")));
+  ASSERT_EQ(CallPallisk(dir.File("ascii.bmp"), dir.File("want.bmp"), 20), 999);
+
+  const CliRun run = RunCli({source, target, "20"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(ReadFileBytes(target) == ReadFileBytes(dir.File("want.bmp")))
+      << "have bytes that differ from Pallisk's";
+  const std::string missing = folder + "/\xE7\xBC\xBA.bmp";  // 缺
+  const CliRun failed = RunCli({missing, target, "20"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err,
+            "pallisk: " + missing + ": cannot open the file (No such file or directory)\n");
+}
+
 TEST(WhitenJob, DirectoryAsSourceIsNamedAsSuch) {
   const TempDir dir;
   const CliRun run = RunCli({dir.path(), dir.File("t.bmp"), "1"});

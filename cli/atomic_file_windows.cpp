@@ -1,0 +1,200 @@
+// WriteAtomically for Windows: a temporary file beside the target, then MoveFileExW with
+// MOVEFILE_REPLACE_EXISTING, which replaces the target in one step on the same volume.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "cli/atomic_file.hpp"
+#include "cli/report.hpp"
+#include "cli/system.hpp"
+#include "cli/windows_text.hpp"
+
+namespace korvel::cli {
+namespace {
+
+// Moving onto a symbolic link would replace the link; write where it points instead.
+std::string FollowLink(const std::string& target, HANDLE opened) {
+  const DWORD attributes = GetFileAttributesW(WideFromNarrow(target).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return target;
+  }
+  std::wstring final(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(opened, final.data(), static_cast<DWORD>(final.size()), 0);
+    if (length == 0) return target;
+    if (length < final.size()) return NarrowFromWide(final.substr(0, length));
+    final.resize(length);
+  }
+  return target;
+}
+
+// The temporary files in flight. A console event (Ctrl+C, Ctrl+Break, closing the window) ends
+// the process from a thread of its own; a temporary file that is open for writing cannot be
+// removed then, so its writer removes it as soon as the write ends, instead of moving it into
+// place, and the event's thread waits for that before the process ends.
+std::mutex gMutex;
+std::condition_variable gReleased;
+std::set<std::wstring> gTemporaries;
+bool gDying = false;
+
+// Holds one temporary file's entry from before it exists until it is gone or moved.
+class RegisteredTemporary {
+ public:
+  RegisteredTemporary() = default;
+  RegisteredTemporary(const RegisteredTemporary&) = delete;
+  RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+  ~RegisteredTemporary() { Release(); }
+
+  // False once the process is ending: create nothing then.
+  bool Register(const std::wstring& path) {
+    Release();
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (gDying) return false;
+    path_ = path;
+    gTemporaries.insert(path_);
+    return true;
+  }
+  // True when the process is ending and the file was removed: do not move it into place.
+  bool RemoveIfDying() {
+    const std::lock_guard<std::mutex> lock(gMutex);
+    if (!gDying) return false;
+    DeleteFileW(path_.c_str());
+    return true;
+  }
+  void Release() {
+    if (path_.empty()) return;
+    const std::lock_guard<std::mutex> lock(gMutex);
+    gTemporaries.erase(path_);
+    path_.clear();
+    gReleased.notify_all();
+  }
+
+ private:
+  std::wstring path_;
+};
+
+BOOL WINAPI RemoveTemporariesAndExit(DWORD) {
+  std::unique_lock<std::mutex> lock(gMutex);
+  gDying = true;
+  for (const std::wstring& path : gTemporaries) DeleteFileW(path.c_str());
+  // Writing one picture takes far less; the bound keeps a stuck disk from holding the window.
+  gReleased.wait_for(lock, std::chrono::seconds(10), [] { return gTemporaries.empty(); });
+  // The status of a program that Ctrl+C ended.
+  ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+// "." + base + ".pallisk-PID-N.tmp" beside the target, the base shortened (by whole characters)
+// so that the name fits in 255 bytes: that keeps it within the 255 UTF-16 units of a Windows
+// name, and within the 255 bytes of a Linux file system under Wine. The process id and the
+// counter make it unique among processes and threads, and CREATE_NEW settles the rest.
+std::string TemporaryPath(const std::string& finalPath, unsigned counter) {
+  const std::string base = BaseNameOf(finalPath);
+  const std::string suffix =
+      ".pallisk-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter) + ".tmp";
+  std::wstring kept = WideFromNarrow(base);
+  std::string name = "." + NarrowFromWide(kept) + suffix;
+  while (name.size() > 255 && !kept.empty()) {
+    kept.pop_back();
+    if (!kept.empty() && IS_HIGH_SURROGATE(kept.back())) kept.pop_back();
+    name = "." + NarrowFromWide(kept) + suffix;
+  }
+  return finalPath.substr(0, finalPath.size() - base.size()) + name;
+}
+
+bool CreateTemporary(const std::string& finalPath, RegisteredTemporary& registration,
+                     std::string& tempPath, DWORD& error) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = TemporaryPath(finalPath, counter.fetch_add(1));
+    const std::wstring wide = WideFromNarrow(tempPath);
+    // Published before it exists, so that a console event from now on removes it.
+    if (!registration.Register(wide)) {
+      error = ERROR_OPERATION_ABORTED;
+      return false;
+    }
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return true;
+    }
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+FileResult WriteAtomically(const std::string& target,
+                           const std::function<WriteFailure(const std::string& path)>& write) {
+  std::string finalPath = target;
+  bool isDevice = false;
+  bool isDirectory = false;
+  bool isReadOnly = false;
+  // Opened only to learn what the target is (nothing, a directory, a file or a device), and
+  // closed before the move: Windows will not replace a file that is open.
+  const HANDLE opened = CreateFileW(WideFromNarrow(target).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (opened != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    isDevice = GetFileType(opened) != FILE_TYPE_DISK;
+    const bool known = !isDevice && GetFileInformationByHandle(opened, &info);
+    isDirectory = known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    isReadOnly = known && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+    if (!isDevice && !isDirectory) finalPath = FollowLink(target, opened);
+    CloseHandle(opened);
+  }
+  if (isDirectory) return FileError{target, "is a directory"};
+  // As a file the user could not open for writing on Linux; the move would be refused anyway.
+  if (isReadOnly) return FileError{target, "target not writable (Permission denied)"};
+  if (isDevice) {
+    // A device such as NUL is written in place: moving a file onto it would fail.
+    if (const WriteFailure failed = write(target)) {
+      return FileError{target, "target not writable (" + *failed + ")"};
+    }
+    return std::nullopt;
+  }
+
+  RegisteredTemporary registration;
+  std::string tempPath;
+  DWORD error = 0;
+  if (!CreateTemporary(finalPath, registration, tempPath, error)) {
+    // Windows says "path not found" where Linux says "not a directory".
+    const DWORD folder = GetFileAttributesW(WideFromNarrow(DirectoryOf(finalPath)).c_str());
+    if (error == ERROR_PATH_NOT_FOUND && folder != INVALID_FILE_ATTRIBUTES &&
+        !(folder & FILE_ATTRIBUTE_DIRECTORY)) {
+      error = ERROR_DIRECTORY;
+    }
+    return FileError{target, "target not writable: cannot create a file in " +
+                                 Quoted(DirectoryOf(finalPath)) + " (" + ErrorText(error) + ")"};
+  }
+  const std::wstring wideTemp = WideFromNarrow(tempPath);
+  if (const WriteFailure failed = write(tempPath)) {
+    DeleteFileW(wideTemp.c_str());
+    return FileError{target, "target not writable: the write failed (" + *failed + ")"};
+  }
+  if (registration.RemoveIfDying()) return FileError{target, "interrupted: nothing written"};
+  // No flush to disk before the move, as on Linux: the move alone keeps a failed run from
+  // leaving a half-written target.
+  if (!MoveFileExW(wideTemp.c_str(), WideFromNarrow(finalPath).c_str(),
+                   MOVEFILE_REPLACE_EXISTING)) {
+    error = GetLastError();
+    DeleteFileW(wideTemp.c_str());
+    return FileError{target, "target not writable: cannot rename the temporary file onto it (" +
+                                 ErrorText(error) + ")"};
+  }
+  return std::nullopt;
+}
+
+void RemoveTemporariesOnSignals() {
+  SetConsoleCtrlHandler(RemoveTemporariesAndExit, TRUE);
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,101 @@
+// The command's system interface on Windows; paths are narrow in the ANSI code page (UTF-8 in
+// pallisk.exe, see cli/pallisk.manifest) and reach the system through the W functions.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "cli/report.hpp"
+#include "cli/system.hpp"
+#include "cli/windows_text.hpp"
+
+namespace korvel::cli {
+
+// Separators are "/" and "\\"; a drive's colon ends a name too ("C:name").
+std::string BaseNameOf(const std::string& path) {
+  const std::string::size_type cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A root keeps its separator ("C:\\", "/").
+std::string DirectoryOf(const std::string& path) {
+  const std::string::size_type cut = path.find_last_of("/\\:");
+  if (cut == std::string::npos) return ".";
+  if (cut == 0 || (cut <= 2 && path[1] == ':')) return path.substr(0, cut + 1);
+  return path.substr(0, cut);
+}
+
+std::optional<std::vector<std::string>> CommandArguments(int, char**, std::string& problem) {
+  int count = 0;
+  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> wide(
+      CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  std::vector<std::string> args;
+  for (int i = 1; wide && i < count; ++i) {
+    bool lossy = false;
+    args.push_back(NarrowFromWide(wide.get()[i], &lossy));
+    if (lossy) {
+      problem = "argument " + QuotedWord(args.back()) + " has characters that code page " +
+                std::to_string(GetACP()) + " cannot hold (Windows 10 1903 and later take any)";
+      return std::nullopt;
+    }
+  }
+  return args;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  // FILE_FLAG_BACKUP_SEMANTICS opens directories too; links are followed.
+  const HANDLE file = CreateFileW(WideFromNarrow(path).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
+// A console that understands the escape sequences the progress line uses (Windows 10 and
+// later, once asked); an older console gets no progress line rather than raw escapes.
+bool IsTerminal(std::FILE* stream) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+FileResult CreateDirectories(const std::string& directory) {
+  const std::filesystem::path path(WideFromNarrow(directory));
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (std::filesystem::is_directory(path)) return std::nullopt;
+  return FileError{directory, "output directory cannot be created" +
+                                  (error ? " (" + error.message() + ")" : std::string())};
+}
+
+// Windows hands a new file no descriptor 0, 1 or 2 when they are closed, so nothing needs
+// filling. The streams are made binary so that lines end in "\n" alone, as on Linux, and the
+// output of inspect and of the messages is byte for byte the same.
+void GuardStandardStreams() {
+  for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+}
+
+std::optional<std::string> CloseStandardOutput() {
+  const bool lostBefore = std::ferror(stdout) != 0;
+  errno = 0;
+  const bool lostNow = std::fclose(stdout) != 0;
+  if (!lostBefore && !lostNow) return std::nullopt;
+  const int error = errno;
+  return std::string("cannot write standard output") +
+         (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string());
+}
+
+}  // namespace korvel::cli
