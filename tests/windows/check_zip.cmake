@@ -2,11 +2,12 @@
 # checks that it holds the DLLs, import libraries and headers and that every DLL its programs and
 # DLLs import is either in it or part of Windows, then runs a host program that imports
 # KorvelPallisk.dll alone (docs/examples/pallisk_example.c) from the unzipped bin/ folder on a copy
-# of the sample, so that the loader finds the packaged DLLs. (The host program of pallisk_host.cpp
-# needs the framework's test build, which the zip rightly lacks.)
+# of the sample, so that the loader finds the packaged DLLs, and the packaged pallisk.exe on a
+# source and a target whose names are not ASCII. (The host program of pallisk_host.cpp needs the
+# framework's test build, which the zip rightly lacks.)
 #   ctest --preset windows-x64 -R WindowsZip
 # Variables: CPACK, CONFIG (the build's CPackConfig.cmake), WORK_DIR, OBJDUMP, EMULATOR (a list),
-# HOST (the host program), SAMPLE (samples/harbour.bmp).
+# HOST (the host program), SAMPLE (samples/harbour.bmp); CLI=1 when the build has pallisk.exe.
 cmake_minimum_required(VERSION 3.25)
 foreach(variable CPACK CONFIG WORK_DIR OBJDUMP EMULATOR HOST SAMPLE)
   if(NOT ${variable})
@@ -36,8 +37,12 @@ get_filename_component(top ${zip} NAME_WLE)
 set(root ${WORK_DIR}/unzipped/${top})
 
 set(failures "")
-foreach(file bin/KorvelPallisk.dll bin/KorvelFramework.dll lib/libKorvelPallisk.dll.a
-             lib/libKorvelFramework.dll.a include/korvel/pallisk.h include/korvel/korvel.hpp)
+set(want bin/KorvelPallisk.dll bin/KorvelFramework.dll lib/libKorvelPallisk.dll.a
+         lib/libKorvelFramework.dll.a include/korvel/pallisk.h include/korvel/korvel.hpp)
+if(CLI)
+  list(APPEND want bin/pallisk.exe)
+endif()
+foreach(file ${want})
   if(NOT EXISTS ${root}/${file})
     string(APPEND failures "missing ${file}\n")
   endif()
@@ -71,4 +76,28 @@ run("${hostName} beside the unzipped DLLs" ${CMAKE_COMMAND} -E chdir ${root}/bin
 if(NOT EXISTS ${root}/bin/harbour-c.bmp)
   message(FATAL_ERROR "${hostName} wrote no harbour-c.bmp beside the unzipped DLLs")
 endif()
-message(STATUS "${zip}: complete, and its DLLs whiten the sample for a host")
+
+if(CLI)
+  # Names in three scripts and a space, in the folder and in the file names: the command reads
+  # its arguments as UTF-16 and must reach exactly these files.
+  set(folder "${WORK_DIR}/Bücher und Fotos ανάλυση 写真")
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY_FILE ${SAMPLE} "${folder}/Hafen-ü.bmp")
+  run("pallisk.exe between non-ASCII names" ${EMULATOR} ${root}/bin/pallisk.exe
+      "${folder}/Hafen-ü.bmp" "${folder}/weiß-λευκό-白.bmp" 30)
+  # The host's Pallisk whitened the sample at threshold 30 too.
+  file(READ ${root}/bin/harbour-c.bmp want HEX)
+  if(NOT EXISTS "${folder}/weiß-λευκό-白.bmp")
+    message(FATAL_ERROR "pallisk.exe wrote no '${folder}/weiß-λευκό-白.bmp'")
+  endif()
+  file(READ "${folder}/weiß-λευκό-白.bmp" have HEX)
+  if(want STREQUAL "" OR NOT have STREQUAL want)
+    message(FATAL_ERROR "pallisk.exe wrote other bytes than the packaged Pallisk")
+  endif()
+  file(GLOB left RELATIVE ${folder} "${folder}/*")
+  list(SORT left)
+  if(NOT left STREQUAL "Hafen-ü.bmp;weiß-λευκό-白.bmp")
+    message(FATAL_ERROR "have ${left} in ${folder}, want the source and the target")
+  endif()
+endif()
+message(STATUS "${zip}: complete, and its DLLs and programs pass the checks")
