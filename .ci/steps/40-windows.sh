@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# KorvelPallisk.dll cross-built with mingw-w64 as a new user would build it: into a folder of
-# their choosing, with no Wine prefix yet. The whole test suite and the host program
-# (tests/windows/) then run under Wine for 64-bit Windows, which makes the prefix on first use;
-# the 32-bit x86 DLL's export table is checked with objdump.
+# KorvelPallisk.dll and pallisk.exe cross-built with mingw-w64 as a new user would build them:
+# into a folder of their choosing, with no Wine prefix yet. The whole test suite (the command's
+# tests, the host program of tests/windows/ and the zip made by cpack, unzipped and run) then
+# runs under Wine for 64-bit Windows, which makes the prefix on first use; the 32-bit x86 DLL's
+# export table is checked with objdump.
 #   bash .ci/steps/40-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/../.."
