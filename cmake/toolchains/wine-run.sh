@@ -22,4 +22,9 @@ if [ ! -e "$ready" ]; then
     fi
   ) 9>"$WINEPREFIX.lock" || { echo "wine-run.sh: cannot set up the Wine prefix $WINEPREFIX" >&2; exit 1; }
 fi
+# One server for the whole test run, kept 60 s after its last program ends and then gone by
+# itself: a server that stops between two tests (3 s after its last program, by default) can
+# reset the next test's connection as it goes ("wine client error: recvmsg: Connection reset by
+# peer"). It answers 2, and does nothing, when the prefix has its server already.
+wineserver -p60 </dev/null >/dev/null 2>&1
 exec wine "$@"
