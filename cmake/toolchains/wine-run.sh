@@ -3,8 +3,7 @@
 # CTest and GoogleTest's test discovery (at test time) call it as the cross-compiling emulator.
 # The prefix is $WINEPREFIX when set, else DEFAULT_PREFIX (the build folder's own). A missing
 # prefix is made here (about 700 MB, 10 s), once, under a lock: tests run two at a time, and two
-# Wine sessions setting up one prefix at once break it. Its background processes get no output
-# streams, so none of them keeps CTest waiting on a pipe.
+# Wine sessions setting up one prefix at once break it.
 WINEPREFIX=${WINEPREFIX:-$1}
 shift
 export WINEPREFIX
@@ -25,6 +24,10 @@ fi
 # One server for the whole test run, kept 60 s after its last program ends and then gone by
 # itself: a server that stops between two tests (3 s after its last program, by default) can
 # reset the next test's connection as it goes ("wine client error: recvmsg: Connection reset by
-# peer"). It answers 2, and does nothing, when the prefix has its server already.
-wineserver -p60 </dev/null >/dev/null 2>&1
+# peer"). It answers 2, and does nothing, when the prefix has its server already. A new server's
+# background processes are started here with no output streams: started by a test program, they
+# would hold CTest's pipe open for as long as the server lives.
+if wineserver -p60 </dev/null >/dev/null 2>&1; then
+  wineboot </dev/null >/dev/null 2>&1
+fi
 exec wine "$@"
