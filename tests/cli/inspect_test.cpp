@@ -99,6 +99,9 @@ TEST(Inspect, NeedsAtLeastOneFile) {
 
 // A pipe can be read once: the headers must come from one open and one read, as from a file.
 TEST(Inspect, APipeShowsWhatTheFileShows) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/stdin to name a pipe by";
+#else
   const TempDir dir;
   const std::string file = dir.File("a.bmp");
   const std::string bytes = NoiseBmp(8, 5, 6);
@@ -117,6 +120,7 @@ TEST(Inspect, APipeShowsWhatTheFileShows) {
     // The same lines but the first, which names the file.
     EXPECT_EQ(run.out.substr(run.out.find('\n')), direct.out.substr(direct.out.find('\n')));
   }
+#endif
 }
 
 TEST(Inspect, LostStandardOutputIsAFailure) {

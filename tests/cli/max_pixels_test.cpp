@@ -55,7 +55,8 @@ TEST(MaxPixels, PicturesOverTheCapAreRefusedBeforeAnyWork) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(out);
     std::filesystem::remove(target);
-    const CliRun run = RunCli(c.args, kSanitized ? CliOptions{} : scarce);
+    // The sanitizers reserve far more address space than the limit; Windows has no such limit.
+    const CliRun run = RunCli(c.args, kSanitized || !kHasResourceLimits ? CliOptions{} : scarce);
     EXPECT_EQ(run.status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(run.err, c.err.empty() ? "" : c.err + "\n");
     for (const std::string& file : c.written) EXPECT_TRUE(FileExists(file)) << file;
