@@ -1,6 +1,7 @@
 #include "cli/whiten_job.hpp"
 
 #include <cstring>
+#include <optional>
 
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
@@ -14,11 +15,14 @@ FileResult WhitenFile(const std::string& source, const std::string& target, std:
   // One job per call: batch workers run this concurrently and share nothing. The target is
   // written to a temporary file and renamed, so even a target that is the source itself is
   // never written while the source's rows are still being read.
-  OnePassWhitening job;
-  if (FileResult failed = OpenSource(job, source, maxPixels)) return failed;
+  std::optional<OnePassWhitening> job(std::in_place);
+  if (FileResult failed = OpenSource(*job, source, maxPixels)) return failed;
   return WriteAtomically(target, [&job, threshold](const std::string& path) -> WriteFailure {
     int error = 0;
-    if (job.WriteTo(path.c_str(), threshold, &error)) return std::nullopt;
+    const bool written = job->WriteTo(path.c_str(), threshold, &error);
+    // The source is closed before the rename: Windows replaces no file that is open.
+    job.reset();
+    if (written) return std::nullopt;
     return error != 0 ? std::strerror(error) : "unknown error";
   });
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <new>
 
+#include "bmp/stream/byte_source.hpp"
+
 namespace korvel::bmp_detail {
 
 ByteSink::~ByteSink() {
@@ -13,6 +15,7 @@ bool ByteSink::OpenFile(const char* path) {
   if (path == nullptr) return false;
   file_ = std::fopen(path, "wb");
   ownsFile_ = file_ != nullptr;
+  if (!ownsFile_) ExplainFailedOpen(path);
   return ownsFile_;
 }
 

@@ -8,6 +8,17 @@
 
 namespace korvel::bmp_detail {
 
+void ExplainFailedOpen(const char* path) {
+#ifdef _WIN32
+  // Windows refuses to open a directory (EACCES), where Linux says EISDIR or opens it.
+  const int error = errno;
+  struct stat status;
+  errno = stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : error;
+#else
+  (void)path;
+#endif
+}
+
 ByteSource::~ByteSource() {
   if (ownsFile_) std::fclose(file_);
 }
@@ -16,12 +27,7 @@ bool ByteSource::OpenFile(const char* path) {
   if (path == nullptr) return false;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
-#ifdef _WIN32
-    // Windows refuses to open a directory (EACCES), where Linux opens it and fails to read it.
-    const int error = errno;
-    struct stat status;
-    errno = stat(path, &status) == 0 && S_ISDIR(status.st_mode) ? EISDIR : error;
-#endif
+    ExplainFailedOpen(path);
     return false;
   }
 #ifndef _WIN32

@@ -9,6 +9,10 @@
 
 namespace korvel::bmp_detail {
 
+// After fopen of `path` failed: leaves errno as the system set it, except EISDIR for a directory
+// on every system.
+void ExplainFailedOpen(const char* path);
+
 class ByteSource {
  public:
   ByteSource() = default;
