@@ -4,6 +4,7 @@
 #include "bmp/stream/row_reader.hpp"
 #include "bmp/stream/row_writer.hpp"
 #include "image/standard_palette.hpp"
+#include "korvel/image/bit_depths.hpp"
 #include "korvel/image/limits.hpp"
 
 namespace korvel {
@@ -76,8 +77,8 @@ bool BmpRowWriter::Open(const char* path, std::int32_t bitDepth, std::int32_t wi
                         std::int32_t height, const PixelBgra* palette, std::int32_t xPixelsPerMeter,
                         std::int32_t yPixelsPerMeter) {
   impl_.reset(new Impl);
-  const bool indexed = bitDepth == 1 || bitDepth == 4 || bitDepth == 8;
-  if (!indexed && bitDepth != 16 && bitDepth != 24 && bitDepth != 32) return false;
+  const bool indexed = IsIndexedDepth(bitDepth);
+  if (!IsSupportedDepth(bitDepth)) return false;
   if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxPixels) return false;
   bmp_detail::RowFormat format;
   format.bitDepth = bitDepth;
