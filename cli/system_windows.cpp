@@ -88,14 +88,4 @@ void GuardStandardStreams() {
   for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
 }
 
-std::optional<std::string> CloseStandardOutput() {
-  const bool lostBefore = std::ferror(stdout) != 0;
-  errno = 0;
-  const bool lostNow = std::fclose(stdout) != 0;
-  if (!lostBefore && !lostNow) return std::nullopt;
-  const int error = errno;
-  return std::string("cannot write standard output") +
-         (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string());
-}
-
 }  // namespace korvel::cli
