@@ -2,7 +2,16 @@
 
 #include <cstring>
 
+#include "korvel/image/pixel_bgra.hpp"
 #include "ops/whitening_rule.hpp"
+
+// 16-bit rows run on vectors of words, loaded as they lie in the file: little-endian.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define KORVEL_WORD_VECTORS 1
+#else
+#define KORVEL_WORD_VECTORS 0
+#endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KORVEL_AVX2_CLONES 1
@@ -41,6 +50,15 @@ KORVEL_ALWAYS_INLINE int ByteSum(std::uint32_t word, int first, int count) {
   return sum;
 }
 
+KORVEL_ALWAYS_INLINE std::uint16_t Load16(const std::uint8_t* at) {
+  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
+
+KORVEL_ALWAYS_INLINE void Store16(std::uint8_t* at, std::uint16_t word) {
+  at[0] = static_cast<std::uint8_t>(word);
+  at[1] = static_cast<std::uint8_t>(word >> 8);
+}
+
 // All ones when the pixel whitens, else zero.
 KORVEL_ALWAYS_INLINE std::uint32_t WhiteMask(int brightness, int below, std::int32_t threshold) {
   return 0u - std::uint32_t{Whitens(brightness, below, threshold)};
@@ -56,6 +74,86 @@ KORVEL_ALWAYS_INLINE void Pixels32(const std::uint8_t* source, const std::uint8_
     Store32(target + 4 * c, pixel | white);
   }
 }
+
+// Decoding with the masks' shifts costs less than a look-up in a table over the 65536 words, and
+// unlike one it runs on whole vectors of words. This loop is the one every compiler and processor
+// runs, which the vector loop must match.
+KORVEL_ALWAYS_INLINE void ScalarPixels16(const std::uint8_t* source, std::uint16_t* belowBrightness,
+                                         std::uint8_t* target, std::size_t width,
+                                         const bmp_detail::WordDecoder16& decoder,
+                                         std::int32_t threshold) {
+  const std::uint16_t white = bmp_detail::EncodeWord565(kWhite);
+  for (std::size_t c = 0; c < width; ++c) {
+    std::uint16_t red, green, blue;
+    decoder.Fields(Load16(source + 2 * c), red, green, blue);
+    // Decoding multiplies each field by 8, so the brightness is 8 times their sum, and the
+    // 5-6-5 word of the decoded pixel holds red and blue as they are and green times 2.
+    const int brightness = 8 * (red + green + blue);
+    const bool whiten = Whitens(brightness, belowBrightness[c], threshold);
+    belowBrightness[c] = static_cast<std::uint16_t>(brightness);
+    Store16(target + 2 * c,
+            whiten ? white : static_cast<std::uint16_t>(red << 11 | green << 6 | blue));
+  }
+}
+
+#if KORVEL_WORD_VECTORS
+// Sixteen words: one AVX2 register, two of SSE2 or NEON. Compilers lower the operators on them
+// to the instructions of each processor.
+using Words = std::uint16_t __attribute__((vector_size(32)));
+using SignedWords = std::int16_t __attribute__((vector_size(32)));
+constexpr std::size_t kWordsPerVector = sizeof(Words) / 2;
+
+// ScalarPixels16 on words 0 to 15, with whitening as a mask instead of a branch, which noisy
+// pictures mispredict.
+KORVEL_ALWAYS_INLINE void WhitenWords(const std::uint8_t* source, std::uint16_t* belowBrightness,
+                                      std::uint8_t* target,
+                                      const bmp_detail::WordDecoder16& decoder,
+                                      std::int16_t limit) {
+  Words words, below, red, green, blue;
+  std::memcpy(&words, source, sizeof words);
+  std::memcpy(&below, belowBrightness, sizeof below);
+  decoder.Fields(words, red, green, blue);
+  const Words brightness = (red + green + blue) << 3;
+  // Brightness lies within 0 to 744: the difference fits a signed lane either way round.
+  const auto difference = (SignedWords)(brightness - below);
+  const auto whiten = (Words)((difference < limit) & (-difference < limit));
+  const Words word565 = red << 11 | green << 6 | blue;
+  const Words out = (word565 & ~whiten) | (bmp_detail::EncodeWord565(kWhite) & whiten);
+  std::memcpy(belowBrightness, &brightness, sizeof brightness);
+  std::memcpy(target, &out, sizeof out);
+}
+
+KORVEL_ALWAYS_INLINE void Pixels16(const std::uint8_t* source, std::uint16_t* belowBrightness,
+                                   std::uint8_t* target, std::size_t width,
+                                   const bmp_detail::WordDecoder16& decoder,
+                                   std::int32_t threshold) {
+  // A copy: stores through `target` may alias anything, and would make every word reload masks.
+  const bmp_detail::WordDecoder16 masks = decoder;
+  const std::int16_t limit = WhitenLimit(threshold);
+  std::size_t c = 0;
+  for (; c + kWordsPerVector <= width; c += kWordsPerVector) {
+    WhitenWords(source + 2 * c, belowBrightness + c, target + 2 * c, masks, limit);
+  }
+  // The last few words go through a whole vector's buffers, so that no word has a loop of its own.
+  if (c < width) {
+    const std::size_t rest = width - c;
+    std::uint8_t words[sizeof(Words)] = {}, out[sizeof(Words)];
+    std::uint16_t below[kWordsPerVector] = {};
+    std::memcpy(words, source + 2 * c, 2 * rest);
+    std::memcpy(below, belowBrightness + c, 2 * rest);
+    WhitenWords(words, below, out, masks, limit);
+    std::memcpy(belowBrightness + c, below, 2 * rest);
+    std::memcpy(target + 2 * c, out, 2 * rest);
+  }
+}
+#else
+KORVEL_ALWAYS_INLINE void Pixels16(const std::uint8_t* source, std::uint16_t* belowBrightness,
+                                   std::uint8_t* target, std::size_t width,
+                                   const bmp_detail::WordDecoder16& decoder,
+                                   std::int32_t threshold) {
+  ScalarPixels16(source, belowBrightness, target, width, decoder, threshold);
+}
+#endif
 
 // Four pixels are twelve bytes, three words: b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3.
 KORVEL_ALWAYS_INLINE void Pixels24(const std::uint8_t* source, const std::uint8_t* below,
@@ -88,16 +186,21 @@ KORVEL_ALWAYS_INLINE void Pixels24(const std::uint8_t* source, const std::uint8_
 }
 
 // Each loop once for every processor and, where it pays, once more for AVX2.
-#define KORVEL_DIRECT_PIXEL_LOOPS(suffix, attributes)                                     \
-  attributes void Pixels24##suffix(const std::uint8_t* source, const std::uint8_t* below, \
-                                   std::uint8_t* target, std::size_t width,               \
-                                   std::int32_t threshold) {                              \
-    Pixels24(source, below, target, width, threshold);                                    \
-  }                                                                                       \
-  attributes void Pixels32##suffix(const std::uint8_t* source, const std::uint8_t* below, \
-                                   std::uint8_t* target, std::size_t width,               \
-                                   std::int32_t threshold) {                              \
-    Pixels32(source, below, target, width, threshold);                                    \
+#define KORVEL_DIRECT_PIXEL_LOOPS(suffix, attributes)                                        \
+  attributes void Pixels24##suffix(const std::uint8_t* source, const std::uint8_t* below,    \
+                                   std::uint8_t* target, std::size_t width,                  \
+                                   std::int32_t threshold) {                                 \
+    Pixels24(source, below, target, width, threshold);                                       \
+  }                                                                                          \
+  attributes void Pixels32##suffix(const std::uint8_t* source, const std::uint8_t* below,    \
+                                   std::uint8_t* target, std::size_t width,                  \
+                                   std::int32_t threshold) {                                 \
+    Pixels32(source, below, target, width, threshold);                                       \
+  }                                                                                          \
+  attributes void Pixels16##suffix(                                                          \
+      const std::uint8_t* source, std::uint16_t* belowBrightness, std::uint8_t* target,      \
+      std::size_t width, const bmp_detail::WordDecoder16& decoder, std::int32_t threshold) { \
+    Pixels16(source, belowBrightness, target, width, decoder, threshold);                    \
   }
 
 KORVEL_DIRECT_PIXEL_LOOPS(Portable, )
@@ -105,17 +208,24 @@ KORVEL_DIRECT_PIXEL_LOOPS(Portable, )
 KORVEL_DIRECT_PIXEL_LOOPS(Avx2, __attribute__((target("avx2"))))
 #endif
 
+void Pixels16Scalar(const std::uint8_t* source, std::uint16_t* belowBrightness,
+                    std::uint8_t* target, std::size_t width,
+                    const bmp_detail::WordDecoder16& decoder, std::int32_t threshold) {
+  ScalarPixels16(source, belowBrightness, target, width, decoder, threshold);
+}
+
 }  // namespace
 
 DirectPixelLoops ChooseDirectPixelLoops() {
 #if KORVEL_AVX2_CLONES
-  if (__builtin_cpu_supports("avx2")) return DirectPixelLoops{Pixels24Avx2, Pixels32Avx2};
+  if (__builtin_cpu_supports("avx2"))
+    return DirectPixelLoops{Pixels24Avx2, Pixels32Avx2, Pixels16Avx2};
 #endif
-  return PortableDirectPixelLoops();
+  return DirectPixelLoops{Pixels24Portable, Pixels32Portable, Pixels16Portable};
 }
 
 DirectPixelLoops PortableDirectPixelLoops() {
-  return DirectPixelLoops{Pixels24Portable, Pixels32Portable};
+  return DirectPixelLoops{Pixels24Portable, Pixels32Portable, Pixels16Scalar};
 }
 
 }  // namespace korvel

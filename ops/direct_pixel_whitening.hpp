@@ -1,10 +1,13 @@
-// The pixel loops of 24- and 32-bit rows, the bulk of whitening such files row by row.
-// Written so that the compiler works on whole vectors of pixels, and compiled a second time for
-// AVX2 on x86-64, where that runs several times faster; the loops are picked at run time.
+// The pixel loops of 16-, 24- and 32-bit rows, the bulk of whitening such files row by row.
+// Written without a branch on the pixels, so that the compiler works on whole vectors of them
+// and noisy pictures cost no more than flat ones, and compiled a second time for AVX2 on x86-64,
+// where that runs several times faster; the loops are picked at run time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "bmp/codec/pixel_word16.hpp"
 
 namespace korvel {
 
@@ -16,6 +19,13 @@ struct DirectPixelLoops {
                           std::uint8_t* target, std::size_t width, std::int32_t threshold);
   Direct pixels24;
   Direct pixels32;
+  // Whitens the words 0 to width - 1 of a stored 16-bit row, read through `decoder`, each
+  // against the brightness in `belowBrightness` at the same place, which it then replaces with
+  // the word's own; writes them to `target` as 5-6-5.
+  using Words16 = void (*)(const std::uint8_t* source, std::uint16_t* belowBrightness,
+                           std::uint8_t* target, std::size_t width,
+                           const bmp_detail::WordDecoder16& decoder, std::int32_t threshold);
+  Words16 pixels16;
 };
 
 // The fastest loops this processor runs.

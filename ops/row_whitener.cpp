@@ -44,6 +44,7 @@ RowWhitener::RowWhitener(std::int32_t bitDepth, std::int32_t width, const PixelB
       threshold_(threshold),
       below_(bitDepth == 16 ? 0 : std::size_t(rowLength_)),
       belowBrightness_(bitDepth == 16 ? std::size_t(width) : 0),
+      decoder_(bitDepth == 16 ? masks : bmp_detail::kDefaultMasks16),
       loops_(ChooseDirectPixelLoops()) {
   if (Indexed(bitDepth_)) {
     const std::int32_t count = std::int32_t{1} << bitDepth_;
@@ -76,15 +77,6 @@ RowWhitener::RowWhitener(std::int32_t bitDepth, std::int32_t width, const PixelB
                                : nibblePairs[(sourceByte >> 4) << 4 | belowByte >> 4] << 4 |
                                      nibblePairs[(sourceByte & 15) << 4 | (belowByte & 15)];
       pairTable_[pair] = static_cast<std::uint8_t>(out);
-    }
-  } else if (bitDepth_ == 16) {
-    // Decoding and re-encoding a word is the same for every pixel that holds it.
-    const bmp_detail::WordDecoder16 decoder(masks);
-    wordTable_.resize(std::size_t{1} << 16);
-    for (unsigned word = 0; word < wordTable_.size(); ++word) {
-      PixelBgra p;
-      decoder.Decode(static_cast<std::uint16_t>(word), p);
-      wordTable_[word] = std::uint32_t(Brightness(p)) << 16 | bmp_detail::EncodeWord565(p);
     }
   }
 }
@@ -134,25 +126,13 @@ void RowWhitener::WhitenIndexed(const std::uint8_t* source, const std::uint8_t* 
 }
 
 void RowWhitener::Whiten16(const std::uint8_t* source, std::uint8_t* target) {
-  // Locals, not members: stores through `target` could otherwise alias them, and every pixel
-  // would read them again.
-  const std::uint32_t* table = wordTable_.data();
-  std::uint16_t* belowBrightness = belowBrightness_.data();
   const std::size_t width = std::size_t(width_);
-  const std::int32_t threshold = threshold_;
   if (!haveBelow_) {  // the bottom row is compared with itself
-    for (std::size_t c = 0; c < width; ++c) {
-      belowBrightness[c] = static_cast<std::uint16_t>(table[Load16(source + 2 * c)] >> 16);
+    for (std::int32_t c = 0; c < width_; ++c) {
+      belowBrightness_[std::size_t(c)] = static_cast<std::uint16_t>(BrightnessAt(source, c));
     }
   }
-  const std::uint16_t white565 = bmp_detail::EncodeWord565(kWhite);
-  for (std::size_t c = 0; c < width; ++c) {
-    const std::uint32_t entry = table[Load16(source + 2 * c)];
-    const auto brightness = static_cast<std::uint16_t>(entry >> 16);
-    const bool white = Whitens(brightness, belowBrightness[c], threshold);
-    belowBrightness[c] = brightness;
-    Store16(target + 2 * c, white ? white565 : static_cast<std::uint16_t>(entry));
-  }
+  loops_.pixels16(source, belowBrightness_.data(), target, width, decoder_, threshold_);
   std::memset(target + 2 * width, 0, std::size_t(rowLength_) - 2 * width);
 }
 
@@ -179,12 +159,18 @@ void RowWhitener::WriteWhiteRow(std::uint8_t* target) const {
   }
 }
 
+PixelBgra RowWhitener::Decode16(const std::uint8_t* row, std::int32_t c) const {
+  PixelBgra p{};
+  decoder_.Decode(Load16(row + 2 * c), p);
+  return p;
+}
+
 int RowWhitener::BrightnessAt(const std::uint8_t* row, std::int32_t c) const {
   if (Indexed(bitDepth_)) {
     const Field field = FieldOf(bitDepth_, c);
     return indexBrightness_[(row[field.byte] >> field.shift) & ((1u << bitDepth_) - 1)];
   }
-  if (bitDepth_ == 16) return int(wordTable_[Load16(row + 2 * c)] >> 16);
+  if (bitDepth_ == 16) return Brightness(Decode16(row, c));
   const std::uint8_t* p = row + std::size_t(c) * std::size_t(bitDepth_ / 8);
   return p[0] + p[1] + p[2];
 }
@@ -199,9 +185,7 @@ void RowWhitener::WritePixel(const std::uint8_t* row, std::int32_t c, bool white
     target[field.byte] = static_cast<std::uint8_t>((target[field.byte] & ~(mask << field.shift)) |
                                                    out << field.shift);
   } else if (bitDepth_ == 16) {
-    const std::uint32_t entry = wordTable_[Load16(row + 2 * c)];
-    Store16(target + 2 * c,
-            white ? bmp_detail::EncodeWord565(kWhite) : static_cast<std::uint16_t>(entry));
+    Store16(target + 2 * c, bmp_detail::EncodeWord565(white ? kWhite : Decode16(row, c)));
   } else {
     const std::size_t at = std::size_t(c) * std::size_t(bitDepth_ / 8);
     for (std::size_t i = 0; i < 3; ++i) target[at + i] = white ? 255 : row[at + i];

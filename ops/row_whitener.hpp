@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bmp/codec/pixel_word16.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 #include "ops/direct_pixel_whitening.hpp"
 
@@ -21,8 +22,7 @@ class RowWhitener {
   // the masks 16-bit words are read with. Each is read only at its depths.
   //
   // Works out once per file what each row needs: at 1, 4 and 8 bits a table over pairs of index
-  // bytes, at 16 bits a table over the 65536 words. Throws std::bad_alloc when they cannot be
-  // allocated (256 KiB at most, and a few rows).
+  // bytes. Throws std::bad_alloc when it cannot be allocated (64 KiB, and a few rows).
   RowWhitener(std::int32_t bitDepth, std::int32_t width, const PixelBgra* palette,
               const std::uint16_t* masks, std::int32_t threshold);
 
@@ -48,6 +48,8 @@ class RowWhitener {
   void WhitenDirect(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
   void WriteWhiteRow(std::uint8_t* target) const;
 
+  // Column c of a stored 16-bit row as loading gives it, but for alpha.
+  PixelBgra Decode16(const std::uint8_t* row, std::int32_t c) const;
   // Brightness of column c of a stored row, and its output written to target as it is or white.
   int BrightnessAt(const std::uint8_t* row, std::int32_t c) const;
   void WritePixel(const std::uint8_t* row, std::int32_t c, bool white, std::uint8_t* target) const;
@@ -75,10 +77,10 @@ class RowWhitener {
   // The pairs of one row, source byte << 8 | byte below, before they are looked up.
   std::vector<std::uint16_t> pairs_;
 
-  // 16 bits, for each word: its brightness << 16 | its 5-6-5 re-encoding.
-  std::vector<std::uint32_t> wordTable_;
+  // 16 bits: the masks words are read with.
+  bmp_detail::WordDecoder16 decoder_;
 
-  // 24 and 32 bits.
+  // 16, 24 and 32 bits.
   DirectPixelLoops loops_;
 };
 

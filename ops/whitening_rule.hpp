@@ -24,4 +24,12 @@ inline bool Whitens(int brightness, int belowBrightness, std::int32_t threshold)
   return std::abs(belowBrightness - brightness) <= threshold;
 }
 
+// The same rule for loops on 16-bit lanes: a pixel whitens when its brightness differs from
+// that of the pixel below by less than WhitenLimit(threshold), 0 to 766. Since the difference
+// lies within 0 to 765, clamping the threshold to -1 to 765 whitens the same pixels.
+inline std::int16_t WhitenLimit(std::int32_t threshold) {
+  return static_cast<std::int16_t>(
+      (threshold < -1 ? -1 : threshold > kWhiteBrightness ? kWhiteBrightness : threshold) + 1);
+}
+
 }  // namespace korvel

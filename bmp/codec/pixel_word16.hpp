@@ -23,9 +23,22 @@ class WordDecoder16 {
 
   // Sets blue, green and red; alpha keeps its value.
   void Decode(std::uint16_t word, PixelBgra& p) const {
-    p.red = Extract(word, red_);
-    p.green = Extract(word, green_);
-    p.blue = Extract(word, blue_);
+    std::uint16_t red, green, blue;
+    Fields(word, red, green, blue);
+    p.red = static_cast<std::uint8_t>(red * 8);
+    p.green = static_cast<std::uint8_t>(green * 8);
+    p.blue = static_cast<std::uint8_t>(blue * 8);
+  }
+
+  // Red, green and blue of a word before Decode multiplies them by 8: each 0 to 31, since the
+  // shift leaves at most 31 of a mask, so a channel decodes to at most 248. `Words` is
+  // std::uint16_t or a vector of them (a compiler vector extension), for loops on many words.
+  // (Out parameters: a vector returned by value changes the ABI with the instruction set.)
+  template <class Words>
+  void Fields(const Words& words, Words& red, Words& green, Words& blue) const {
+    red = static_cast<Words>((words & red_.mask) >> red_.shift);
+    green = static_cast<Words>((words & green_.mask) >> green_.shift);
+    blue = static_cast<Words>((words & blue_.mask) >> blue_.shift);
   }
 
  private:
@@ -37,10 +50,6 @@ class WordDecoder16 {
     Channel channel{mask, 0};
     for (unsigned m = mask; m > 31; m >>= 1) ++channel.shift;
     return channel;
-  }
-  // At most 31 x 8 = 248: the shifted field never exceeds 31.
-  static std::uint8_t Extract(std::uint16_t word, Channel channel) {
-    return static_cast<std::uint8_t>(((word & channel.mask) >> channel.shift) * 8);
   }
 
   Channel red_, green_, blue_;

@@ -224,6 +224,9 @@ TEST_F(RowWhitenerTest, RandomPicturesAtEveryDepth) {
       {16, 3, 5, 15, 3, masks565},
       {16, 4, 4, 16, 3, masks555},
       {16, 5, 6, 17, 3, oddMasks},
+      // Whole vectors of words and a rest, and the last column after them.
+      {16, 37, 5, 24, 3, masks565},
+      {16, 32, 4, 25},
       {24, 1, 5, 18},
       {24, 2, 3, 19},
       {24, 7, 6, 20, 0, {}, 0, 3, true},
@@ -231,7 +234,8 @@ TEST_F(RowWhitenerTest, RandomPicturesAtEveryDepth) {
       {32, 5, 4, 22},
       {32, 6, 5, 23, 0, {}, 0, 2, true},
   };
-  const std::vector<std::int32_t> thresholds = {kInt32Min, -1,  0,   1,   2,   8,
+  // 7 and 8: either side of the smallest difference at 16 bits, where brightness steps by 8.
+  const std::vector<std::int32_t> thresholds = {kInt32Min, -1,  0,   1,   2,   7,        8,
                                                 40,        120, 400, 764, 765, kInt32Max};
   for (const RandomCase& c : cases) {
     SCOPED_TRACE(testing::Message()
