@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +32,10 @@ struct TemporarySlot {
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 TemporarySlot gSlots[kMaxTemporaries];
 std::atomic<bool> gDying{false};
+// Threads creating a temporary file right now. The signal handler waits for them before it
+// removes the files, so that none is created after that: the process ends as the handler returns,
+// and a file created later would stay.
+std::atomic<int> gCreating{0};
 
 // Holds one slot for the life of one temporary file.
 class RegisteredTemporary {
@@ -65,6 +71,9 @@ class RegisteredTemporary {
 
 extern "C" void RemoveTemporariesAndRaise(int signalNumber) {
   gDying.store(true);
+  // Each creator is one openat away from done, and never this thread: it blocks these signals.
+  while (gCreating.load() != 0) {
+  }
   for (TemporarySlot& slot : gSlots) {
     if (slot.state.load() == kReady) unlinkat(slot.directory, slot.name, 0);
   }
@@ -75,6 +84,28 @@ extern "C" void RemoveTemporariesAndRaise(int signalNumber) {
   // Blocked until this handler returns, then ends the process with the signal's status.
   raise(signalNumber);
 }
+
+void AddHandledSignals(sigset_t& set) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signalNumber);
+}
+
+// Keeps the handled signals from this thread while it lives: their handler, which waits for
+// every creator, must never run in one.
+class HandledSignalsBlocked {
+ public:
+  HandledSignalsBlocked() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    AddHandledSignals(blocked);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
+  }
+  ~HandledSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  HandledSignalsBlocked(const HandledSignalsBlocked&) = delete;
+  HandledSignalsBlocked& operator=(const HandledSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // "." + base + ".pallisk-PID-N.tmp", the base shortened (at a character boundary) so that the
 // whole name fits in NAME_MAX bytes. The dot hides it from directory listings; the pid and the
@@ -94,23 +125,24 @@ std::string TemporaryName(const std::string& base, unsigned counter) {
 int CreateTemporary(int directory, const std::string& base, RegisteredTemporary& registration,
                     std::string& name) {
   static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  const HandledSignalsBlocked blocked;
+  // Counted before gDying is read: either the handler waits for this creation and then removes
+  // the file, or this thread sees that the process is ending and creates nothing.
+  gCreating.fetch_add(1);
+  int fd = -1;
+  int error = EINTR;
+  for (int attempt = 0; attempt < 100 && !gDying.load(); ++attempt) {
     name = TemporaryName(base, counter.fetch_add(1));
-    // Published before it exists, so that a signal from now on removes it.
+    // Published before it exists, so that the handler removes it.
     registration.Register(directory, name);
     // 0666 as fopen would use, so the umask decides the permissions as for any new file.
-    const int fd = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 && gDying.load()) {
-      // A signal handler ran between the publishing and the creation: remove it here.
-      unlinkat(directory, name.c_str(), 0);
-      close(fd);
-      errno = EINTR;
-      return -1;
-    }
-    if (fd >= 0 || errno != EEXIST) return fd;
+    fd = openat(directory, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    error = errno;
+    if (fd >= 0 || error != EEXIST) break;
   }
-  errno = EEXIST;
-  return -1;
+  gCreating.fetch_sub(1);
+  errno = error;
+  return fd;
 }
 
 // Renaming over a symbolic link would replace the link; write where it points instead. A link
@@ -155,17 +187,21 @@ std::string RenameRefusal(const std::string& directory, bool exists, const struc
 
 }  // namespace
 
-FileResult WriteAtomically(const std::string& target,
-                           const std::function<WriteFailure(const std::string& path)>& write) {
+FileResult WriteAtomically(const std::string& target, const Writer& write) {
   std::string finalPath;
   if (FileResult refused = FollowLink(target, finalPath)) return refused;
   struct stat existing {};
   const bool exists = stat(finalPath.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return FileError{target, "is a directory"};
   if (exists && !S_ISREG(existing.st_mode)) {
-    if (const WriteFailure failed = write(finalPath)) {
-      return FileError{target, "target not writable (" + *failed + ")"};
+    std::FILE* file = std::fopen(finalPath.c_str(), "wb");
+    WriteFailure failed;
+    if (file == nullptr) {
+      failed = ErrnoText(errno);
+    } else {
+      failed = WriteAndClose(file, write);
     }
+    if (failed) return FileError{target, "target not writable (" + *failed + ")"};
     return std::nullopt;
   }
   // As cp: whoever could not open the target for writing may not replace it by a rename.
@@ -186,14 +222,23 @@ FileResult WriteAtomically(const std::string& target,
                                  Quoted(directoryPath) + " (" + ErrnoText(error) + ")"};
   }
   if (exists) CopyOwnerAndMode(fd, existing);
-  close(fd);
 
   const auto finish = [&](FileResult result) {
     registration.Release();
     close(directory);
     return result;
   };
-  if (const WriteFailure failed = write(directoryPath + "/" + tempName)) {
+  // The writer gets the stream, never the name: a name the signal handler removed is not
+  // created again by a later open.
+  std::FILE* file = fdopen(fd, "wb");
+  WriteFailure failed;
+  if (file == nullptr) {
+    failed = ErrnoText(errno);
+    close(fd);
+  } else {
+    failed = WriteAndClose(file, write);
+  }
+  if (failed) {
     unlinkat(directory, tempName.c_str(), 0);
     return finish(FileError{target, "target not writable: the write failed (" + *failed + ")"});
   }
@@ -212,7 +257,7 @@ void RemoveTemporariesOnSignals() {
   struct sigaction action {};
   action.sa_handler = RemoveTemporariesAndRaise;
   sigemptyset(&action.sa_mask);
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signalNumber);
+  AddHandledSignals(action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous {};

@@ -1,10 +1,14 @@
 // WriteAtomically for Windows: a temporary file beside the target, then MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING, which replaces the target in one step on the same volume.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -106,8 +110,9 @@ std::string TemporaryPath(const std::string& finalPath, unsigned counter) {
   return finalPath.substr(0, finalPath.size() - base.size()) + name;
 }
 
-bool CreateTemporary(const std::string& finalPath, RegisteredTemporary& registration,
-                     std::string& tempPath, DWORD& error) {
+// Creates the temporary file and answers a stream on it (null on failure, with `error` set).
+std::FILE* CreateTemporary(const std::string& finalPath, RegisteredTemporary& registration,
+                           std::string& tempPath, DWORD& error) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempPath = TemporaryPath(finalPath, counter.fetch_add(1));
@@ -115,24 +120,33 @@ bool CreateTemporary(const std::string& finalPath, RegisteredTemporary& registra
     // Published before it exists, so that a console event from now on removes it.
     if (!registration.Register(wide)) {
       error = ERROR_OPERATION_ABORTED;
-      return false;
+      return nullptr;
     }
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
-      CloseHandle(file);
-      return true;
+      // The stream owns the handle from here on, and closing it closes the handle.
+      const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY | _O_WRONLY);
+      std::FILE* stream = fd < 0 ? nullptr : _fdopen(fd, "wb");
+      if (stream != nullptr) return stream;
+      error = ERROR_NOT_ENOUGH_MEMORY;
+      if (fd < 0) {
+        CloseHandle(file);
+      } else {
+        _close(fd);
+      }
+      DeleteFileW(wide.c_str());
+      return nullptr;
     }
     error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return false;
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return nullptr;
   }
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
-FileResult WriteAtomically(const std::string& target,
-                           const std::function<WriteFailure(const std::string& path)>& write) {
+FileResult WriteAtomically(const std::string& target, const Writer& write) {
   std::string finalPath = target;
   bool isDevice = false;
   bool isDirectory = false;
@@ -156,16 +170,18 @@ FileResult WriteAtomically(const std::string& target,
   if (isReadOnly) return FileError{target, "target not writable (Permission denied)"};
   if (isDevice) {
     // A device such as NUL is written in place: moving a file onto it would fail.
-    if (const WriteFailure failed = write(target)) {
-      return FileError{target, "target not writable (" + *failed + ")"};
-    }
+    std::FILE* file = _wfopen(WideFromNarrow(target).c_str(), L"wb");
+    const WriteFailure failed =
+        file == nullptr ? WriteFailure(std::strerror(errno)) : WriteAndClose(file, write);
+    if (failed) return FileError{target, "target not writable (" + *failed + ")"};
     return std::nullopt;
   }
 
   RegisteredTemporary registration;
   std::string tempPath;
   DWORD error = 0;
-  if (!CreateTemporary(finalPath, registration, tempPath, error)) {
+  std::FILE* file = CreateTemporary(finalPath, registration, tempPath, error);
+  if (file == nullptr) {
     // Windows says "path not found" where Linux says "not a directory".
     const DWORD folder = GetFileAttributesW(WideFromNarrow(DirectoryOf(finalPath)).c_str());
     if (error == ERROR_PATH_NOT_FOUND && folder != INVALID_FILE_ATTRIBUTES &&
@@ -176,7 +192,7 @@ FileResult WriteAtomically(const std::string& target,
                                  Quoted(DirectoryOf(finalPath)) + " (" + ErrorText(error) + ")"};
   }
   const std::wstring wideTemp = WideFromNarrow(tempPath);
-  if (const WriteFailure failed = write(tempPath)) {
+  if (const WriteFailure failed = WriteAndClose(file, write)) {
     DeleteFileW(wideTemp.c_str());
     return FileError{target, "target not writable: the write failed (" + *failed + ")"};
   }

@@ -57,8 +57,7 @@ int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels) {
     }
   }
   if (!failed) {
-    failed = WriteAtomically(target,
-                             [&image](const std::string& path) { return SaveImage(image, path); });
+    failed = WriteAtomically(target, [&image](std::FILE* file) { return SaveImage(image, file); });
   }
   if (failed) {
     PrintError(*failed);

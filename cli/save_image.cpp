@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "bmp/image_io/save_to_stream.hpp"
 #include "korvel/bmp/save_status.hpp"
 
 namespace korvel::cli {
 
-WriteFailure SaveImage(BitmapImage& image, const std::string& path) {
-  const SaveResult saved = image.Save(path.c_str());
+WriteFailure SaveImage(const BitmapImage& image, std::FILE* file) {
+  const SaveResult saved = bmp_detail::SaveToStream(image, file);
   if (saved.status == SaveStatus::kSaved) return std::nullopt;
   return saved.error != 0 ? std::strerror(saved.error) : Describe(saved.status);
 }

@@ -17,9 +17,9 @@ FileResult WhitenFile(const std::string& source, const std::string& target, std:
   // never written while the source's rows are still being read.
   std::optional<OnePassWhitening> job(std::in_place);
   if (FileResult failed = OpenSource(*job, source, maxPixels)) return failed;
-  return WriteAtomically(target, [&job, threshold](const std::string& path) -> WriteFailure {
+  return WriteAtomically(target, [&job, threshold](std::FILE* file) -> WriteFailure {
     int error = 0;
-    const bool written = job->WriteTo(path.c_str(), threshold, &error);
+    const bool written = job->WriteTo(file, threshold, &error);
     // The source is closed before the rename: Windows replaces no file that is open.
     job.reset();
     if (written) return std::nullopt;

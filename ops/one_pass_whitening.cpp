@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "bmp/stream/row_writer.hpp"
 #include "ops/row_whitener.hpp"
 
 namespace korvel {
@@ -13,6 +12,23 @@ LoadStatus OnePassWhitening::Open(const char* sourcePath, std::int64_t maxPixels
 }
 
 bool OnePassWhitening::WriteTo(const char* targetPath, std::int32_t threshold, int* error) {
+  return Write(
+      [targetPath](bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format) {
+        return writer.Open(targetPath, format);
+      },
+      threshold, error);
+}
+
+bool OnePassWhitening::WriteTo(std::FILE* target, std::int32_t threshold, int* error) {
+  return Write(
+      [target](bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format) {
+        writer.Open(target, format);
+        return true;
+      },
+      threshold, error);
+}
+
+bool OnePassWhitening::Write(const OpenTarget& open, std::int32_t threshold, int* error) {
   // Everything that allocates comes before the target is created: a failure then leaves no file.
   RowWhitener whitener(reader_.BitDepth(), reader_.Width(), reader_.Palette().data(),
                        reader_.Masks(), threshold);
@@ -27,7 +43,7 @@ bool OnePassWhitening::WriteTo(const char* targetPath, std::int32_t threshold, i
   format.yPixelsPerMeter = reader_.YPixelsPerMeter();
   format.palette = reader_.Palette();
   bmp_detail::RowWriter writer;
-  if (!writer.Open(targetPath, format)) {
+  if (!open(writer, format)) {
     *error = errno;
     return false;
   }

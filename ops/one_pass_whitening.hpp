@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "bmp/stream/row_reader.hpp"
+#include "bmp/stream/row_writer.hpp"
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/image/limits.hpp"
 
@@ -29,8 +31,16 @@ class OnePassWhitening {
   // holds the errno of the first failure (0 when the system gave none). Call once, after Open
   // answered kLoaded, with a target that is not the source.
   [[nodiscard]] bool WriteTo(const char* targetPath, std::int32_t threshold, int* error);
+  // The same into an open stream at its position. The stream stays the caller's: bytes still
+  // buffered when this answers reach the file, or fail to, only when the caller closes it.
+  [[nodiscard]] bool WriteTo(std::FILE* target, std::int32_t threshold, int* error);
 
  private:
+  // Opens the writer on the target; false when the target cannot be created.
+  using OpenTarget =
+      std::function<bool(bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format)>;
+  bool Write(const OpenTarget& open, std::int32_t threshold, int* error);
+
   bmp_detail::RowReader reader_;
 };
 

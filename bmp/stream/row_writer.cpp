@@ -71,6 +71,11 @@ bool RowWriter::Open(const char* path, const RowFormat& format) {
   return true;
 }
 
+void RowWriter::Open(std::FILE* file, const RowFormat& format) {
+  sink_.AttachFile(file);
+  WriteHeaders(format);
+}
+
 void RowWriter::Open(std::vector<std::uint8_t>* out, const RowFormat& format) {
   sink_.AttachMemory(out);
   WriteHeaders(format);

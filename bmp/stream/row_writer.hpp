@@ -38,6 +38,9 @@ class RowWriter {
   // Opens path with "wb" and writes the headers and colour block. False when the file cannot be
   // opened; then nothing exists to close.
   [[nodiscard]] bool Open(const char* path, const RowFormat& format);
+  // The same, at an open stream's position; the stream stays the caller's and Close does not
+  // close it, so bytes still buffered reach the file, or fail to, only when the caller closes it.
+  void Open(std::FILE* file, const RowFormat& format);
   // The same, appending to *out, which must outlive the writer.
   void Open(std::vector<std::uint8_t>* out, const RowFormat& format);
   // The pixel part of a 16-bit file whose headers were written elsewhere: the mask block, then

@@ -158,19 +158,20 @@ TEST(AtomicFile, ReadOnlyDirectoryKeepsItsTarget) {
 #endif
 }
 
-TEST(AtomicFile, WriterGetsAFreshFileBesideTheTarget) {
+TEST(AtomicFile, WriterFillsAHiddenFileBesideTheTarget) {
   const TempDir dir;
   const std::string target = dir.File("t.bmp");
   WriteFileBytes(target, "old");
-  std::string given;
-  const cli::FileResult result = cli::WriteAtomically(target, [&](const std::string& path) {
-    given = path;
-    WriteFileBytes(path, "new");
+  std::vector<std::string> whileWriting;
+  const cli::FileResult result = cli::WriteAtomically(target, [&](std::FILE* file) {
+    whileWriting = Listing(dir.path());
+    std::fputs("new", file);
     return cli::WriteFailure{};
   });
   EXPECT_FALSE(result.has_value());
-  EXPECT_NE(given, target);
-  EXPECT_EQ(std::filesystem::path(given).parent_path(), std::filesystem::path(dir.path()));
+  ASSERT_EQ(whileWriting.size(), 2u);
+  EXPECT_EQ(whileWriting[0].rfind(".t.bmp.pallisk-", 0), 0u) << whileWriting[0];
+  EXPECT_EQ(whileWriting[1], "t.bmp");
   EXPECT_EQ(ReadFileBytes(target), "new");
   EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{"t.bmp"});
 }
@@ -179,8 +180,8 @@ TEST(AtomicFile, RefusingWriterLeavesTargetAndNoTemporary) {
   const TempDir dir;
   const std::string target = dir.File("t.bmp");
   WriteFileBytes(target, "old");
-  const cli::FileResult result = cli::WriteAtomically(target, [](const std::string& path) {
-    WriteFileBytes(path, "half");
+  const cli::FileResult result = cli::WriteAtomically(target, [](std::FILE* file) {
+    std::fputs("half", file);
     return cli::WriteFailure{"the writer's own reason"};
   });
   ASSERT_TRUE(result.has_value());
@@ -200,8 +201,8 @@ TEST(AtomicFile, ReplacedTargetKeepsItsPermissionsAndSymbolicLink) {
   WriteFileBytes(real, "old");
   chmod(real.c_str(), 0640);
   std::filesystem::create_symlink("real.bmp", link);
-  const cli::FileResult result = cli::WriteAtomically(link, [](const std::string& path) {
-    WriteFileBytes(path, "new");
+  const cli::FileResult result = cli::WriteAtomically(link, [](std::FILE* file) {
+    std::fputs("new", file);
     return cli::WriteFailure{};
   });
   EXPECT_FALSE(result.has_value());
