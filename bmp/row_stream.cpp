@@ -14,6 +14,16 @@ struct BmpRowReader::Impl {
   bool open = false;
 };
 
+namespace {
+
+// What a moved-from reader, which owns none, answers: the fields of one never opened.
+const bmp_detail::RowReader& NeverOpened() {
+  static const bmp_detail::RowReader reader;
+  return reader;
+}
+
+}  // namespace
+
 BmpRowReader::BmpRowReader() : impl_(new Impl) {}
 BmpRowReader::~BmpRowReader() = default;
 BmpRowReader::BmpRowReader(BmpRowReader&&) noexcept = default;
@@ -34,24 +44,25 @@ LoadStatus BmpRowReader::Open(const std::uint8_t* data, std::size_t size) {
 }
 
 std::int32_t BmpRowReader::BitDepth() const {
-  return impl_->reader.BitDepth();
+  return (impl_ ? impl_->reader : NeverOpened()).BitDepth();
 }
 std::int32_t BmpRowReader::Width() const {
-  return impl_->reader.Width();
+  return (impl_ ? impl_->reader : NeverOpened()).Width();
 }
 std::int32_t BmpRowReader::Height() const {
-  return impl_->reader.Height();
+  return (impl_ ? impl_->reader : NeverOpened()).Height();
 }
 std::int32_t BmpRowReader::XPixelsPerMeter() const {
-  return impl_->reader.XPixelsPerMeter();
+  return (impl_ ? impl_->reader : NeverOpened()).XPixelsPerMeter();
 }
 std::int32_t BmpRowReader::YPixelsPerMeter() const {
-  return impl_->reader.YPixelsPerMeter();
+  return (impl_ ? impl_->reader : NeverOpened()).YPixelsPerMeter();
 }
 
 PixelBgra BmpRowReader::PaletteEntry(std::int32_t index) const {
   const std::int32_t depth = BitDepth();
-  if (!impl_->open || (depth != 1 && depth != 4 && depth != 8) || index < 0 || index >= 256) {
+  if (!impl_ || !impl_->open || (depth != 1 && depth != 4 && depth != 8) || index < 0 ||
+      index >= 256) {
     return kWhite;
   }
   return impl_->reader.Palette()[std::size_t(index)];
@@ -59,7 +70,7 @@ PixelBgra BmpRowReader::PaletteEntry(std::int32_t index) const {
 
 bool BmpRowReader::ReadRow(PixelBgra* row) {
   // Before a successful open there is no width to fill.
-  return impl_->open && impl_->reader.NextRow(row);
+  return impl_ && impl_->open && impl_->reader.NextRow(row);
 }
 
 struct BmpRowWriter::Impl {
@@ -103,20 +114,20 @@ bool BmpRowWriter::Open(const char* path, std::int32_t bitDepth, std::int32_t wi
 
 bool BmpRowWriter::WriteRow(const PixelBgra* row) {
   // Rows beyond the height would make a file longer than its header says.
-  if (!impl_->open || impl_->rowsLeft <= 0) return false;
+  if (!impl_ || !impl_->open || impl_->rowsLeft <= 0) return false;
   --impl_->rowsLeft;
   return impl_->writer.WriteRow(row);
 }
 
 bool BmpRowWriter::Close() {
-  if (!impl_->open) return false;
+  if (!impl_ || !impl_->open) return false;
   impl_->open = false;
   const bool closed = impl_->writer.Close();
   return closed && impl_->rowsLeft == 0;
 }
 
 int BmpRowWriter::Error() const {
-  return impl_->writer.Error();
+  return impl_ ? impl_->writer.Error() : 0;
 }
 
 }  // namespace korvel

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvel/image/bitmap_image.hpp"
@@ -108,6 +109,36 @@ TEST(BmpRowStream, ShortDataAndRefusals) {
   const PixelBgra row[2] = {kWhite, PixelBgra{0, 0, 0, 0}};
   EXPECT_TRUE(writer.WriteRow(row));
   EXPECT_FALSE(writer.Close());
+}
+
+TEST(BmpRowStream, MovedFromReaderAndWriterAnswerAsNeverOpened) {
+  const BitmapImage image = Picture(8, 3, 2);
+  test::TempDir dir;
+  const std::string path = dir.File("in.bmp");
+  ASSERT_TRUE(BitmapImage(image).SaveToFile(path.c_str()));
+
+  BmpRowReader reader;
+  ASSERT_EQ(reader.Open(path.c_str()), LoadStatus::kLoaded);
+  const BmpRowReader neverOpened;
+  const BmpRowReader taken(std::move(reader));
+  EXPECT_EQ(taken.Width(), 3);
+  PixelBgra row[3] = {};
+  EXPECT_FALSE(reader.ReadRow(row));  // NOLINT(bugprone-use-after-move): what is tested
+  EXPECT_EQ(reader.BitDepth(), neverOpened.BitDepth());
+  EXPECT_EQ(reader.Width(), neverOpened.Width());
+  EXPECT_EQ(reader.Height(), neverOpened.Height());
+  EXPECT_EQ(reader.PaletteEntry(0), kWhite);
+  ASSERT_EQ(reader.Open(path.c_str()), LoadStatus::kLoaded) << "a moved-from reader opens again";
+  EXPECT_TRUE(reader.ReadRow(row));
+
+  BmpRowWriter writer;
+  ASSERT_TRUE(writer.Open(dir.File("out.bmp").c_str(), 24, 3, 1));
+  BmpRowWriter writing(std::move(writer));
+  EXPECT_FALSE(writer.WriteRow(row));  // NOLINT(bugprone-use-after-move): what is tested
+  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ(writer.Error(), 0);
+  EXPECT_TRUE(writing.WriteRow(row));
+  EXPECT_TRUE(writing.Close());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class BmpRowReader {
  public:
   BmpRowReader();
   ~BmpRowReader();
+  // A moved-from reader answers as one never opened until it is opened again.
   BmpRowReader(BmpRowReader&&) noexcept;
   BmpRowReader& operator=(BmpRowReader&&) noexcept;
 
@@ -49,6 +50,7 @@ class BmpRowWriter {
  public:
   BmpRowWriter();
   ~BmpRowWriter();
+  // A moved-from writer answers as one never opened until it is opened again.
   BmpRowWriter(BmpRowWriter&&) noexcept;
   BmpRowWriter& operator=(BmpRowWriter&&) noexcept;
 
