@@ -1,11 +1,14 @@
-// The filter on stored file rows at every depth, on the benchmark scene, threshold 30 as the
-// Pallisk benchmark uses: all rows of one file, bottom row first, each copied into one row buffer
-// as a reader hands it out, and whitened into one reused output row.
+// The filter on stored file rows at every depth, on the benchmark scene, and at 16, 24 and 32
+// bits on the noisy plasma too, where whether a pixel whitens follows no pattern a processor can
+// predict; threshold 30 as the Pallisk benchmark uses: all rows of one file, bottom row first,
+// each copied into one row buffer as a reader hands it out, and whitened into one reused output
+// row.
 //   build/bench/bench/korvel_bench --benchmark_filter=RowWhitener
 // The rows are checked once against load + WhitenFlatAreas + SaveToFile before timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +18,7 @@
 #include "korvel/bmp/headers.hpp"
 #include "korvel/ops/whiten_flat_areas.hpp"
 #include "ops/row_whitener.hpp"
+#include "support/plasma.hpp"
 #include "support/scene.hpp"
 
 namespace {
@@ -39,10 +43,23 @@ std::size_t PixelOffset(const std::string& file) {
   return std::size_t(std::uint8_t(file[10])) | std::size_t(std::uint8_t(file[11])) << 8;
 }
 
-void BM_RowWhitener(benchmark::State& state) {
+// The plasma as it is, at 16, 24 or 32 bits (saving at 16 bits drops the low bits).
+BitmapImage PlasmaPicture(std::int32_t width, std::int32_t height, std::int32_t depth) {
+  BitmapImage image;
+  if (depth <= 8 || !image.ChangeBitDepth(depth) || !image.Resize(width, height)) std::abort();
+  for (std::int32_t y = 0; y < height; ++y) {
+    for (std::int32_t x = 0; x < width; ++x) {
+      (void)image.StorePixel(x, y, korvel::bench::Plasma(x, y, width, height));
+    }
+  }
+  return image;
+}
+
+void BM_RowWhitener(benchmark::State& state,
+                    BitmapImage (*picture)(std::int32_t, std::int32_t, std::int32_t)) {
   const auto depth = static_cast<std::int32_t>(state.range(0));
   const auto height = static_cast<std::int32_t>(state.range(1));
-  BitmapImage image = korvel::bench::ScenePicture(height * 4 / 3, height, depth);
+  BitmapImage image = picture(height * 4 / 3, height, depth);
   const std::string source = Saved(image, true);
   korvel::WhitenFlatAreas(image, kThreshold);
   const std::string expected = Saved(image, false);
@@ -83,10 +100,15 @@ void BM_RowWhitener(benchmark::State& state) {
 
 }  // namespace
 
-// Input: the benchmark scene, 4:3, at each depth; the whitener is made afresh per iteration, as
-// once per file.
-BENCHMARK(BM_RowWhitener)
+// Input: the benchmark scene, 4:3, at each depth, and the plasma at the direct depths; the
+// whitener is made afresh per iteration, as once per file.
+BENCHMARK_CAPTURE(BM_RowWhitener, scene, korvel::bench::ScenePicture)
     ->Name("RowWhitener/scene/threshold30")
     ->ArgNames({"bits", "height"})
     ->ArgsProduct({{1, 4, 8, 16, 24, 32}, {3000}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RowWhitener, plasma, PlasmaPicture)
+    ->Name("RowWhitener/plasma/threshold30")
+    ->ArgNames({"bits", "height"})
+    ->ArgsProduct({{16, 24, 32}, {3000}})
     ->Unit(benchmark::kMillisecond);
