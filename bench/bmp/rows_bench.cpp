@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "korvel/bmp/headers.hpp"
 #include "support/scene.hpp"
 
@@ -106,8 +108,9 @@ void BM_DecodeRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * std::int64_t{kWidth} * kRowsHeight);
 }
 
+// The process id keeps two benchmark binaries, run side by side, off each other's files.
 std::string TempPath(std::int32_t depth) {
-  return "/tmp/korvel_bench_" + std::to_string(depth) + ".bmp";
+  return "/tmp/korvel_bench_" + std::to_string(getpid()) + "_" + std::to_string(depth) + ".bmp";
 }
 
 long FileBytes(const std::string& path) {
