@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -28,16 +29,18 @@ class PaletteMatcher {
   }
 
   std::uint8_t IndexOf(PixelBgra pixel) {
-    // Without a palette every entry reads as white, so all entries tie and entry 0 wins.
-    if (count_ == 0) return 0;
+    // Without a palette every entry reads as white, so all entries tie and entry 0 wins: Scan
+    // answers 0 for a count of 0.
     // Made on first use: saves at 16, 24 and 32 bits never match, and should not pay for
     // allocating and clearing the table on every call.
     if (!slots_) {
       slots_.reset(new (std::nothrow) Slot[kSlots]());
       if (!slots_) return Scan(pixel);
     }
-    const std::uint32_t key = std::uint32_t{pixel.blue} | std::uint32_t{pixel.green} << 8 |
-                              std::uint32_t{pixel.red} << 16;
+    // The pixel's four bytes read as one word, less alpha, which plays no part in matching.
+    std::uint32_t word;
+    std::memcpy(&word, &pixel, sizeof word);
+    const std::uint32_t key = word & kColorBits;
     // Direct-mapped cache; an entry stores its colour key + 1 so that 0 means empty.
     Slot& slot = slots_[(key * 2654435761u) >> (32 - kSlotBits)];
     if (slot.keyPlusOne != key + 1) {
@@ -52,6 +55,13 @@ class PaletteMatcher {
     return NearestPaletteIndex(palette_.data(), count_, pixel);
   }
 
+  // The bytes blue, green and red of a pixel's word, whatever the byte order; never all ones,
+  // so that key + 1 cannot wrap to the 0 of an empty slot.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  static constexpr std::uint32_t kColorBits = 0xFFFFFF00u;
+#else
+  static constexpr std::uint32_t kColorBits = 0x00FFFFFFu;
+#endif
   static constexpr int kSlotBits = 14;  // 16384 slots, 128 KiB
   static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
   struct Slot {
