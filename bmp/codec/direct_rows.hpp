@@ -1,5 +1,6 @@
 // 24- and 32-bit rows: blue, green, red (and alpha at 32 bits) per pixel, left to right. Each
-// function handles `width` pixels and touches no pad byte.
+// function handles `width` pixels and touches no pad byte. Pixels are a PixelBgra pointer or any
+// view indexed like one (StridedPixels for a row of the column-major image).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@
 
 namespace korvel::bmp_detail {
 
-inline void DecodeRow32(const std::uint8_t* bytes, std::int32_t width, PixelBgra* out) {
+template <typename Out>
+void DecodeRow32(const std::uint8_t* bytes, std::int32_t width, Out out) {
   for (std::int32_t c = 0; c < width; ++c, bytes += 4) {
     out[c] = PixelBgra{bytes[0], bytes[1], bytes[2], bytes[3]};
   }
@@ -16,14 +18,15 @@ inline void DecodeRow32(const std::uint8_t* bytes, std::int32_t width, PixelBgra
 
 // A 24-bit row carries no alpha: KeepAlpha leaves each out pixel's alpha as it was, otherwise
 // it becomes 0, the alpha a loaded 24-bit picture has.
-template <bool KeepAlpha>
-void DecodeRow24(const std::uint8_t* bytes, std::int32_t width, PixelBgra* out) {
+template <bool KeepAlpha, typename Out>
+void DecodeRow24(const std::uint8_t* bytes, std::int32_t width, Out out) {
   for (std::int32_t c = 0; c < width; ++c, bytes += 3) {
     out[c] = PixelBgra{bytes[0], bytes[1], bytes[2], KeepAlpha ? out[c].alpha : std::uint8_t{0}};
   }
 }
 
-inline void EncodeRow32(const PixelBgra* pixels, std::int32_t width, std::uint8_t* bytes) {
+template <typename Pixels>
+void EncodeRow32(Pixels pixels, std::int32_t width, std::uint8_t* bytes) {
   for (std::int32_t c = 0; c < width; ++c, bytes += 4) {
     const PixelBgra p = pixels[c];
     bytes[0] = p.blue;
@@ -34,7 +37,8 @@ inline void EncodeRow32(const PixelBgra* pixels, std::int32_t width, std::uint8_
 }
 
 // Alpha is not written.
-inline void EncodeRow24(const PixelBgra* pixels, std::int32_t width, std::uint8_t* bytes) {
+template <typename Pixels>
+void EncodeRow24(Pixels pixels, std::int32_t width, std::uint8_t* bytes) {
   for (std::int32_t c = 0; c < width; ++c, bytes += 3) {
     const PixelBgra p = pixels[c];
     bytes[0] = p.blue;

@@ -60,18 +60,19 @@ inline std::uint16_t EncodeWord565(PixelBgra p) {
   return static_cast<std::uint16_t>(((p.red >> 3) * 64u + (p.green >> 2)) * 32u + (p.blue >> 3));
 }
 
-// One row of `width` little-endian words. KeepAlpha leaves each out pixel's alpha as it was,
-// otherwise it becomes 0, the alpha a loaded 16-bit picture has.
-template <bool KeepAlpha>
+// One row of `width` little-endian words; pixels as in direct_rows.hpp. KeepAlpha leaves each out
+// pixel's alpha as it was, otherwise it becomes 0, the alpha a loaded 16-bit picture has.
+template <bool KeepAlpha, typename Out>
 void DecodeRow16(const std::uint8_t* bytes, std::int32_t width, const WordDecoder16& decoder,
-                 PixelBgra* out) {
+                 Out out) {
   for (std::int32_t c = 0; c < width; ++c, bytes += 2) {
     if (!KeepAlpha) out[c].alpha = 0;
     decoder.Decode(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8), out[c]);
   }
 }
 
-inline void EncodeRow16(const PixelBgra* pixels, std::int32_t width, std::uint8_t* bytes) {
+template <typename Pixels>
+void EncodeRow16(Pixels pixels, std::int32_t width, std::uint8_t* bytes) {
   for (std::int32_t c = 0; c < width; ++c, bytes += 2) {
     const std::uint16_t word = EncodeWord565(pixels[c]);
     bytes[0] = static_cast<std::uint8_t>(word);

@@ -28,9 +28,11 @@ class RowDecoder {
   }
 
   // Columns first to first + count - 1 of the row at bytes into out[0 .. count - 1]. first is a
-  // multiple of 8, so that the span starts on a byte at every depth.
+  // multiple of 8, so that the span starts on a byte at every depth. Out is a PixelBgra pointer
+  // or StridedPixels<PixelBgra>.
+  template <typename Out>
   void DecodeSpan(const std::uint8_t* bytes, std::int32_t first, std::int32_t count,
-                  PixelBgra* out) const {
+                  Out out) const {
     bytes += std::size_t(first) / 8 * std::size_t(depth_);
     switch (depth_) {
       case 1:
@@ -56,9 +58,10 @@ class RowDecoder {
 
 // Encodes one row at `depth`: indexOf(pixel) gives the palette index at 1, 4 and 8 bits. Only
 // pixel bytes are written; pad bytes, and the unused low bits of a last index byte, are zero in
-// `bytes` already or become zero in that byte.
-template <typename IndexOf>
-void EncodeRow(std::int32_t depth, const PixelBgra* pixels, std::int32_t width, IndexOf&& indexOf,
+// `bytes` already or become zero in that byte. Pixels is a const PixelBgra pointer or
+// StridedPixels<const PixelBgra>.
+template <typename Pixels, typename IndexOf>
+void EncodeRow(std::int32_t depth, Pixels pixels, std::int32_t width, IndexOf&& indexOf,
                std::uint8_t* bytes) {
   switch (depth) {
     case 1:

@@ -1,8 +1,6 @@
-// Loading a BMP file into the image: the row reader hands out decoded rows bottom-up, a block
-// at a time, and each block is moved into the columns. Short pixel data is not an error: rows
-// that never arrive stay white.
-#include <memory>
-#include <new>
+// Loading a BMP file into the image: the row reader hands out stored rows bottom-up, a block at
+// a time, and each row is decoded straight into the columns. Short pixel data is not an error:
+// rows that never arrive stay white.
 
 #include "bmp/image_io/pixel_blocks.hpp"
 #include "bmp/stream/row_reader.hpp"
@@ -41,26 +39,18 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
     }
   }
 
-  using bmp_detail::kStripColumns;
-  std::unique_ptr<PixelBgra[]> strip(
-      new (std::nothrow) PixelBgra[std::size_t(kStripColumns) * bmp_detail::kMostStripRows]);
-  if (!strip) return LoadStatus::kLoaded;
   const bmp_detail::RowDecoder& decoder = reader.Decoder();
-  const std::int32_t width = image.Width();
   const auto rowLength = std::size_t(reader.RowLength());
   // Rows past the data are not handed out and keep the white of Resize.
   std::int32_t rows = 0;
   for (std::int32_t bottomRow = image.Height() - 1;; bottomRow -= rows) {
-    const std::uint8_t* bytes = reader.NextFileRows(bmp_detail::kMostStripRows, &rows);
+    const std::uint8_t* bytes = reader.NextFileRows(image.Height(), &rows);
     if (bytes == nullptr) break;
-    for (std::int32_t first = 0; first < width; first += kStripColumns) {
-      const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
-      for (std::int32_t k = 0; k < rows; ++k) {
-        decoder.DecodeSpan(bytes + rowLength * std::size_t(k), first, count,
-                           strip.get() + std::size_t(kStripColumns) * std::size_t(k));
-      }
-      bmp_detail::ScatterStrip(image, strip.get(), first, count, bottomRow, rows);
-    }
+    bmp_detail::ForEachStripRow(
+        image, bottomRow, rows,
+        [&](std::int32_t k, std::int32_t first, std::int32_t count, auto pixels) {
+          decoder.DecodeSpan(bytes + rowLength * std::size_t(k), first, count, pixels);
+        });
   }
   return LoadStatus::kLoaded;
 }

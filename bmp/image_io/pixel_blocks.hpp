@@ -1,17 +1,25 @@
-// Moving a block of picture rows between the column-major image and row-major pixel rows. A
-// file row touches every column once; a block of consecutive rows instead fills each column
-// with a short contiguous run, a whole cache line at 16 rows.
+// Moving a block of picture rows between the column-major image and the file's rows. A file row
+// touches every column once; a block of consecutive rows instead fills each column with a short
+// contiguous run, a whole cache line at 16 rows. The row codecs read and write each row of the
+// block in place in the columns (StridedPixels), a strip of kStripColumns columns at a time: the
+// strip's runs (at most kStripColumns x 32 rows, 16 KiB) stay in the first-level cache from the
+// block's first row to its last, and no copy of a row is made.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
+#include "bmp/codec/strided_pixels.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel::bmp_detail {
 
+// A multiple of 8, so that a strip starts on a byte at every depth.
+inline constexpr std::int32_t kStripColumns = 128;
+
 // Runs of neighbouring columns lie a whole column apart, a stride the hardware prefetcher does
-// not follow; each pass asks for the run kPrefetchColumns ahead while it works on this one.
-inline constexpr std::int32_t kPrefetchColumns = 8;
+// not follow: software asks for them ahead.
 inline void PrefetchRun(const PixelBgra* run, std::int32_t rows) {
 #if defined(__GNUC__)
   const auto* byte = reinterpret_cast<const char*>(run);
@@ -24,39 +32,27 @@ inline void PrefetchRun(const PixelBgra* run, std::int32_t rows) {
 #endif
 }
 
-// The run of column c that holds image rows bottomRow - rows + 1 to bottomRow, with the run of
-// the column kPrefetchColumns ahead requested. Image is BitmapImage, const or not.
-template <typename Image>
-auto* BlockRun(Image& image, std::int32_t c, std::int32_t bottomRow, std::int32_t rows) {
-  auto* run = image.Column(c) + (bottomRow - (rows - 1));
-  if (c + kPrefetchColumns < image.Width()) {
-    PrefetchRun(run + std::size_t(kPrefetchColumns) * std::size_t(image.Height()), rows);
-  }
-  return run;
-}
-
-// Rows are moved a strip of kStripColumns columns at a time: the strip's pixels (at most
-// kStripColumns x 32 rows, 16 KiB) stay in the first-level cache between the row codec and the
-// columns. A multiple of 8, so that a strip starts on a byte at every depth.
-inline constexpr std::int32_t kStripColumns = 128;
-inline constexpr std::int32_t kMostStripRows = 32;  // RowsPerBlock never gives more
-
-// strip row k, columns 0 to count - 1, becomes image row bottomRow - k of columns first onward.
-inline void ScatterStrip(BitmapImage& image, const PixelBgra* strip, std::int32_t first,
-                         std::int32_t count, std::int32_t bottomRow, std::int32_t rows) {
-  for (std::int32_t j = 0; j < count; ++j) {
-    PixelBgra* run = BlockRun(image, first + j, bottomRow, rows);
-    const PixelBgra* in = strip + j;
-    for (std::int32_t k = rows - 1; k >= 0; --k, in += kStripColumns) run[k] = *in;
-  }
-}
-
-inline void GatherStrip(const BitmapImage& image, std::int32_t first, std::int32_t count,
-                        std::int32_t bottomRow, std::int32_t rows, PixelBgra* strip) {
-  for (std::int32_t j = 0; j < count; ++j) {
-    const PixelBgra* run = BlockRun(image, first + j, bottomRow, rows);
-    PixelBgra* out = strip + j;
-    for (std::int32_t k = rows - 1; k >= 0; --k, out += kStripColumns) *out = run[k];
+// Calls code(k, first, count, pixels) for image row bottomRow - k, k from 0 to rows - 1, and each
+// strip of columns first to first + count - 1, where pixels[j] is the pixel of column first + j.
+// While a strip is coded, the runs of the next strip are requested, a few columns per row. Image
+// is BitmapImage, const or not.
+template <typename Image, typename Code>
+void ForEachStripRow(Image& image, std::int32_t bottomRow, std::int32_t rows, Code&& code) {
+  using Pixel = std::remove_pointer_t<decltype(image.Column(0))>;
+  const std::int32_t width = image.Width();
+  const auto height = std::size_t(image.Height());
+  const std::int32_t topRow = bottomRow - (rows - 1);
+  for (std::int32_t first = 0; first < width; first += kStripColumns) {
+    const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
+    const std::int32_t next = first + count;
+    const std::int32_t ahead = width - next < kStripColumns ? width - next : kStripColumns;
+    const std::int32_t perRow = (ahead + rows - 1) / rows;  // 0 at the last strip
+    for (std::int32_t k = 0; k < rows; ++k) {
+      const std::int32_t from = next + k * perRow;
+      const std::int32_t to = from + perRow < next + ahead ? from + perRow : next + ahead;
+      for (std::int32_t c = from; c < to; ++c) PrefetchRun(image.Column(c) + topRow, rows);
+      code(k, first, count, StridedPixels<Pixel>(image.Column(first) + (bottomRow - k), height));
+    }
   }
 }
 

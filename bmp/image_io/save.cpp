@@ -1,8 +1,6 @@
-// Saving the image at its own depth: the row writer takes rows bottom-up, a block at a time
-// moved out of the columns.
+// Saving the image at its own depth: the row writer takes rows bottom-up, a block at a time,
+// each row encoded straight from the columns.
 #include <cerrno>
-#include <memory>
-#include <new>
 
 #include "bmp/image_io/pixel_blocks.hpp"
 #include "bmp/image_io/save_to_stream.hpp"
@@ -27,31 +25,22 @@ RowFormat FormatOf(const BitmapImage& image) {
 
 // Writes the rows to a writer whose headers are written, and closes it.
 SaveResult WriteRows(const BitmapImage& image, RowWriter& writer) {
-  const std::int32_t width = image.Width();
-  std::unique_ptr<PixelBgra[]> strip(new (std::nothrow)
-                                         PixelBgra[std::size_t(kStripColumns) * kMostStripRows]);
-  bool written = strip != nullptr;
+  bool written = true;
   const auto rowLength = std::size_t(writer.RowLength());
   std::int32_t rows = 0;
   for (std::int32_t bottomRow = image.Height() - 1; written && bottomRow >= 0; bottomRow -= rows) {
-    const std::int32_t most = bottomRow + 1 < kMostStripRows ? bottomRow + 1 : kMostStripRows;
-    std::uint8_t* slots = writer.RowSlots(most, &rows);
-    if (slots == nullptr) {
-      written = false;
-      break;
+    std::uint8_t* slots = writer.RowSlots(bottomRow + 1, &rows);
+    if (slots == nullptr) {  // only when the rows' buffer could not be allocated
+      (void)writer.Close();
+      return SaveResult{SaveStatus::kOutOfMemory, ENOMEM};
     }
-    for (std::int32_t first = 0; first < width; first += kStripColumns) {
-      const std::int32_t count = width - first < kStripColumns ? width - first : kStripColumns;
-      GatherStrip(image, first, count, bottomRow, rows, strip.get());
-      for (std::int32_t k = 0; k < rows; ++k) {
-        writer.EncodeSpan(strip.get() + std::size_t(kStripColumns) * std::size_t(k), first, count,
-                          slots + rowLength * std::size_t(k));
-      }
-    }
+    ForEachStripRow(image, bottomRow, rows,
+                    [&](std::int32_t k, std::int32_t first, std::int32_t count, auto pixels) {
+                      writer.EncodeSpan(pixels, first, count, slots + rowLength * std::size_t(k));
+                    });
     written = writer.CommitRows(rows);
   }
   const bool closed = writer.Close();
-  if (strip == nullptr) return SaveResult{SaveStatus::kOutOfMemory, ENOMEM};
   if (!written || !closed) return SaveResult{SaveStatus::kWriteFailed, writer.Error()};
   return SaveResult{};
 }

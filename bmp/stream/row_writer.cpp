@@ -168,17 +168,16 @@ bool RowWriter::WriteFileRow(const std::uint8_t* bytes) {
   return CommitRows(1);
 }
 
-void RowWriter::EncodeSpan(const PixelBgra* pixels, std::int32_t first, std::int32_t count,
-                           std::uint8_t* row) {
-  EncodeRow(
-      format_.bitDepth, pixels, count, [this](PixelBgra p) { return matcher_->IndexOf(p); },
-      row + std::size_t(first) / 8 * std::size_t(format_.bitDepth));
+void RowWriter::EncodeSpan(StridedPixels<const PixelBgra> pixels, std::int32_t first,
+                           std::int32_t count, std::uint8_t* row) {
+  EncodeRow(format_.bitDepth, pixels, count, IndexOfPixel(),
+            row + std::size_t(first) / 8 * std::size_t(format_.bitDepth));
 }
 
 bool RowWriter::WriteRow(const PixelBgra* pixels) {
   std::uint8_t* slot = RowSlot();
   if (slot == nullptr) return false;
-  EncodeSpan(pixels, 0, format_.width, slot);
+  EncodeRow(format_.bitDepth, pixels, format_.width, IndexOfPixel(), slot);
   return CommitRows(1);
 }
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bmp/codec/strided_pixels.hpp"
 #include "bmp/stream/byte_sink.hpp"
 #include "image/palette_matcher.hpp"
 #include "korvel/image/pixel_bgra.hpp"
@@ -60,7 +61,7 @@ class RowWriter {
   bool CommitRows(std::int32_t count);
   // Encodes pixels[0 .. count - 1] as columns first to first + count - 1 of the stored row at
   // `row`, as WriteRow does; first is a multiple of 8.
-  void EncodeSpan(const PixelBgra* pixels, std::int32_t first, std::int32_t count,
+  void EncodeSpan(StridedPixels<const PixelBgra> pixels, std::int32_t first, std::int32_t count,
                   std::uint8_t* row);
   // pixels[0 .. width - 1] encoded at the file's depth, with zero pad bytes.
   bool WriteRow(const PixelBgra* pixels);
@@ -73,6 +74,10 @@ class RowWriter {
   void WriteColorBlock();
   void PrepareRows();
   bool Flush();
+  // The palette index of a pixel, for the row codec.
+  auto IndexOfPixel() {
+    return [matcher = matcher_.get()](PixelBgra p) { return matcher->IndexOf(p); };
+  }
 
   ByteSink sink_;
   RowFormat format_;
