@@ -2,7 +2,10 @@
 // read with the file's masks (or 5-5-5 without them) and always written as 5-6-5.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "korvel/image/pixel_bgra.hpp"
 
@@ -70,6 +73,30 @@ void DecodeRow16(const std::uint8_t* bytes, std::int32_t width, const WordDecode
     decoder.Decode(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8), out[c]);
   }
 }
+
+// Every word's pixel, alpha 0, as DecodeRow16<false> makes it: a table that decodes a row with
+// one look-up per word, for pictures with many more pixels than the table has entries.
+class WordTable16 {
+ public:
+  static constexpr std::size_t kWords = std::size_t{1} << 16;
+  // Empty when its 256 KiB cannot be allocated.
+  explicit WordTable16(const WordDecoder16& decoder)
+      : pixels_(new (std::nothrow) PixelBgra[kWords]) {
+    if (!pixels_) return;
+    for (std::size_t word = 0; word < kWords; ++word) {
+      decoder.Decode(static_cast<std::uint16_t>(word), pixels_[word]);
+    }
+  }
+  explicit operator bool() const { return pixels_ != nullptr; }
+
+  template <typename Out>
+  void DecodeRow(const std::uint8_t* bytes, std::int32_t width, Out out) const {
+    for (std::int32_t c = 0; c < width; ++c, bytes += 2) out[c] = pixels_[bytes[0] | bytes[1] << 8];
+  }
+
+ private:
+  std::unique_ptr<PixelBgra[]> pixels_;  // pixels start as 0: alpha stays 0
+};
 
 template <typename Pixels>
 void EncodeRow16(Pixels pixels, std::int32_t width, std::uint8_t* bytes) {

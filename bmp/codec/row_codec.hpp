@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "bmp/codec/direct_rows.hpp"
 #include "bmp/codec/indexed_rows.hpp"
@@ -21,6 +22,12 @@ class RowDecoder {
   RowDecoder(std::int32_t depth, std::int32_t width, const std::array<PixelBgra, 256>& palette,
              const std::uint16_t masks[3])
       : depth_(depth), width_(width), palette_(palette), words_(masks) {}
+
+  // At 16 bits, decodes through a WordTable16 from now on: worth its cost for a picture of many
+  // more than WordTable16::kWords pixels. Without memory for it, words are decoded one by one.
+  void TabulateWords() {
+    if (depth_ == 16) wordTable_.emplace(words_);
+  }
 
   // bytes holds at least RowLength(depth, width) bytes; out has room for width pixels.
   void Decode(const std::uint8_t* bytes, PixelBgra* out) const {
@@ -42,6 +49,7 @@ class RowDecoder {
       case 8:
         return DecodeIndexedRow<8>(bytes, count, palette_.data(), out);
       case 16:
+        if (wordTable_ && *wordTable_) return wordTable_->DecodeRow(bytes, count, out);
         return DecodeRow16<false>(bytes, count, words_, out);
       case 24:
         return DecodeRow24<false>(bytes, count, out);
@@ -54,6 +62,7 @@ class RowDecoder {
   std::int32_t depth_, width_;
   std::array<PixelBgra, 256> palette_;
   WordDecoder16 words_;
+  std::optional<WordTable16> wordTable_;
 };
 
 // Encodes one row at `depth`: indexOf(pixel) gives the palette index at 1, 4 and 8 bits. Only

@@ -123,6 +123,48 @@ TEST(Pixels16, StretchBeforeTheWordsIsSkipped) {
   }
 }
 
+TEST(Pixels16, LargePicturesDecodeEveryWordAsSmallOnesDo) {
+  // A picture of 2^20 pixels or more decodes through a table of all 65536 words, a smaller one
+  // word by word: both hold every word, and each must come out the same in both.
+  struct MaskCase {
+    std::string name;
+    std::uint32_t compression;
+    std::vector<std::uint32_t> masks;
+  };
+  const MaskCase cases[] = {
+      {"5-5-5", 0, {}},
+      {"5-6-5", 3, k565},
+      {"overlapping, wide and empty masks", 3, {0x00FF, 0xFFFF, 0}},
+      {"mask with a gap", 3, {0x8001, 0x0F0F, 0x7000}},
+  };
+  // Word (k * width + c) mod 65536 at column c of file row k.
+  const auto build = [](const MaskCase& c, std::int32_t side) {
+    BmpBuilder file = File16(c.compression, c.masks);
+    file.biWidth = file.biHeight = side;
+    for (std::int32_t i = 0; i < side * side; ++i) PutLe16(file.pixelData, std::uint32_t(i));
+    return file.Build();
+  };
+  constexpr std::int32_t kSmall = 256, kLarge = 1024;
+  for (const MaskCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string small = build(c, kSmall), large = build(c, kLarge);
+    BitmapImage bySmall, byLarge;
+    ASSERT_EQ(bySmall.Load(reinterpret_cast<const std::uint8_t*>(small.data()), small.size()),
+              LoadStatus::kLoaded);
+    ASSERT_EQ(byLarge.Load(reinterpret_cast<const std::uint8_t*>(large.data()), large.size()),
+              LoadStatus::kLoaded);
+    for (std::int32_t r = 0; r < kLarge; ++r) {
+      for (std::int32_t col = 0; col < kLarge; ++col) {
+        const std::int32_t word = ((kLarge - 1 - r) * kLarge + col) & 0xFFFF;
+        const PixelBgra want = bySmall.PixelValue(word % kSmall, kSmall - 1 - word / kSmall);
+        ASSERT_EQ(byLarge.PixelValue(col, r), want)
+            << "word " << word << ": have " << Describe(byLarge.PixelValue(col, r)) << ", want "
+            << Describe(want);
+      }
+    }
+  }
+}
+
 struct ShortCase {
   std::string name;
   std::int32_t width, height;
