@@ -1,6 +1,8 @@
 // Loading a BMP file into the image: the row reader hands out stored rows bottom-up, a block at
-// a time, and each row is decoded straight into the columns. Short pixel data is not an error:
-// rows that never arrive stay white.
+// a time, and each row is decoded into a strip of columns, copied into the image a column run at
+// a time. Short pixel data is not an error: rows that never arrive stay white.
+#include <memory>
+#include <new>
 
 #include "bmp/image_io/pixel_blocks.hpp"
 #include "bmp/stream/row_reader.hpp"
@@ -39,15 +41,19 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
     }
   }
 
+  std::unique_ptr<PixelBgra[]> strip(new (std::nothrow)
+                                         PixelBgra[std::size_t(bmp_detail::kStripColumns) *
+                                                   std::size_t(bmp_detail::kMostBlockRows)]);
+  if (!strip) return LoadStatus::kLoaded;
   const bmp_detail::RowDecoder& decoder = reader.Decoder();
   const auto rowLength = std::size_t(reader.RowLength());
   // Rows past the data are not handed out and keep the white of Resize.
   std::int32_t rows = 0;
   for (std::int32_t bottomRow = image.Height() - 1;; bottomRow -= rows) {
-    const std::uint8_t* bytes = reader.NextFileRows(image.Height(), &rows);
+    const std::uint8_t* bytes = reader.NextFileRows(bmp_detail::kMostBlockRows, &rows);
     if (bytes == nullptr) break;
-    bmp_detail::ForEachStripRow(
-        image, bottomRow, rows,
+    bmp_detail::ForEachStripRowThrough(
+        image, strip.get(), bottomRow, rows,
         [&](std::int32_t k, std::int32_t first, std::int32_t count, auto pixels) {
           decoder.DecodeSpan(bytes + rowLength * std::size_t(k), first, count, pixels);
         });
