@@ -12,6 +12,10 @@
 namespace korvel {
 namespace {
 
+// From this many pixels up, a 16-bit picture's words are decoded through a table: building it
+// costs about as much as decoding a sixteenth of these pixels word by word.
+constexpr std::int64_t kTabulatedPixels = 16 * std::int64_t(bmp_detail::WordTable16::kWords);
+
 LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadStatus opened) {
   const auto reset = [&image](LoadStatus status) {
     (void)image.Resize(1, 1);
@@ -45,7 +49,8 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
                                          PixelBgra[std::size_t(bmp_detail::kStripColumns) *
                                                    std::size_t(bmp_detail::kMostBlockRows)]);
   if (!strip) return LoadStatus::kLoaded;
-  const bmp_detail::RowDecoder& decoder = reader.Decoder();
+  bmp_detail::RowDecoder& decoder = reader.Decoder();
+  if (std::int64_t{image.Width()} * image.Height() >= kTabulatedPixels) decoder.TabulateWords();
   const auto rowLength = std::size_t(reader.RowLength());
   // Rows past the data are not handed out and keep the white of Resize.
   std::int32_t rows = 0;

@@ -12,13 +12,6 @@
 #include "korvel/image/bit_depths.hpp"
 
 namespace korvel::bmp_detail {
-namespace {
-
-// From this many pixels up, a 16-bit picture's words are decoded through a table: building it
-// costs about as much as decoding a sixteenth of these pixels word by word.
-constexpr std::int64_t kTabulatedPixels = 16 * std::int64_t(WordTable16::kWords);
-
-}  // namespace
 
 LoadStatus RowReader::Open(const char* path) {
   if (!source_.OpenFile(path)) return LoadStatus::kCannotOpen;
@@ -104,7 +97,6 @@ bool RowReader::PrepareRows() {
                    std::uint8_t[std::size_t(rowLength_) * std::size_t(blockRows_)]());
   if (!block_) return false;
   decoder_.emplace(BitDepth(), Width(), palette_, masks_);
-  if (std::int64_t{Width()} * Height() >= kTabulatedPixels) decoder_->TabulateWords();
   rowsLeft_ = Height();
   rowsInBlock_ = nextInBlock_ = 0;
   // Seen already while reading the headers, the palette or the masks: no row arrives.

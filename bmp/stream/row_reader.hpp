@@ -71,6 +71,7 @@ class RowReader {
   const std::uint8_t* NextFileRows(std::int32_t most, std::int32_t* count);
   // The decoder of this file's rows, as NextRow uses it.
   const RowDecoder& Decoder() const { return *decoder_; }
+  RowDecoder& Decoder() { return *decoder_; }
   // The next row decoded into out[0 .. Width() - 1], as a loaded picture holds it. Answers false,
   // and writes white with alpha 0, for a row the data does not hold.
   bool NextRow(PixelBgra* out);
