@@ -91,7 +91,8 @@ class WordTable16 {
 
   template <typename Out>
   void DecodeRow(const std::uint8_t* bytes, std::int32_t width, Out out) const {
-    for (std::int32_t c = 0; c < width; ++c, bytes += 2) out[c] = pixels_[bytes[0] | bytes[1] << 8];
+    for (std::int32_t c = 0; c < width; ++c, bytes += 2)
+      out[c] = pixels_[std::size_t{bytes[0]} | std::size_t{bytes[1]} << 8];
   }
 
  private:
