@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "korvel/image/pixel_bgra.hpp"
 
@@ -20,7 +21,17 @@ void DecodeRow32(const std::uint8_t* bytes, std::int32_t width, Out out) {
 // it becomes 0, the alpha a loaded 24-bit picture has.
 template <bool KeepAlpha, typename Out>
 void DecodeRow24(const std::uint8_t* bytes, std::int32_t width, Out out) {
-  for (std::int32_t c = 0; c < width; ++c, bytes += 3) {
+  // Every pixel but the last copies four bytes, the fourth (the next pixel's blue) then replaced
+  // by alpha: one load and one store a pixel, where three bytes assembled one by one are stored
+  // in pieces. The last pixel reads its three bytes only, so no byte past the row is read.
+  std::int32_t c = 0;
+  for (; c + 1 < width; ++c, bytes += 3) {
+    PixelBgra p;
+    std::memcpy(&p, bytes, sizeof p);
+    p.alpha = KeepAlpha ? out[c].alpha : std::uint8_t{0};
+    out[c] = p;
+  }
+  if (c < width) {
     out[c] = PixelBgra{bytes[0], bytes[1], bytes[2], KeepAlpha ? out[c].alpha : std::uint8_t{0}};
   }
 }
