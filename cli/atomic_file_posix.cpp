@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "cli/atomic_file.hpp"
 #include "cli/system.hpp"
@@ -72,7 +73,11 @@ class RegisteredTemporary {
 extern "C" void RemoveTemporariesAndRaise(int signalNumber) {
   gDying.store(true);
   // Each creator is one openat away from done, and never this thread: it blocks these signals.
-  while (gCreating.load() != 0) {
+  // A creator stuck on a hung file system must not keep the process alive: two seconds at most.
+  timespec start{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (gCreating.load() != 0 && clock_gettime(CLOCK_MONOTONIC, &now) == 0 &&
+         now.tv_sec - start.tv_sec < 2) {
   }
   for (TemporarySlot& slot : gSlots) {
     if (slot.state.load() == kReady) unlinkat(slot.directory, slot.name, 0);
