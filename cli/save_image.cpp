@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "bmp/image_io/save_to_stream.hpp"
+#include "bmp/image_io/save.hpp"
 #include "korvel/bmp/save_status.hpp"
 
 namespace korvel::cli {

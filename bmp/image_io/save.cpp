@@ -3,14 +3,13 @@
 #include <cerrno>
 
 #include "bmp/image_io/pixel_blocks.hpp"
-#include "bmp/image_io/save_to_stream.hpp"
+#include "bmp/image_io/save.hpp"
 #include "bmp/stream/row_writer.hpp"
 #include "korvel/bmp/save_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel {
 namespace bmp_detail {
-namespace {
 
 RowFormat FormatOf(const BitmapImage& image) {
   RowFormat format;
@@ -22,6 +21,8 @@ RowFormat FormatOf(const BitmapImage& image) {
   for (std::int32_t i = 0; i < 256; ++i) format.palette[std::size_t(i)] = image.PaletteEntry(i);
   return format;
 }
+
+namespace {
 
 // Writes the rows to a writer whose headers are written, and closes it.
 SaveResult WriteRows(const BitmapImage& image, RowWriter& writer) {

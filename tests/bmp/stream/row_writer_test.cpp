@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp/image_io/save.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "support/temp_dir.hpp"
 
@@ -28,17 +29,6 @@ BitmapImage Picture(std::int32_t depth, std::int32_t width, std::int32_t height)
   }
   image.SetPixelsPerMeter(0, 1234);
   return image;
-}
-
-RowFormat FormatOf(const BitmapImage& image) {
-  RowFormat format;
-  format.bitDepth = image.BitDepth();
-  format.width = image.Width();
-  format.height = image.Height();
-  format.xPixelsPerMeter = image.XPixelsPerMeter();
-  format.yPixelsPerMeter = image.YPixelsPerMeter();
-  for (std::int32_t i = 0; i < 256; ++i) format.palette[std::size_t(i)] = image.PaletteEntry(i);
-  return format;
 }
 
 std::vector<PixelBgra> Row(const BitmapImage& image, std::int32_t row) {
