@@ -89,6 +89,10 @@ class CliProcess {
     run.status = process_.Wait();
     run.out = ReadFileBytes(capture_.File("out"));
     run.err = supported_ ? ReadFileBytes(capture_.File("err")) : "option not available on Windows";
+    if (supported_ && run.status == -1) {
+      run.err +=
+          "could not start pallisk (Windows error " + std::to_string(process_.StartError()) + ")";
+    }
     return run;
   }
 

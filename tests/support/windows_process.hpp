@@ -76,12 +76,19 @@ class WindowsProcess {
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    if (in != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
-        CreateProcessW(wideProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       wideDirectory.empty() ? nullptr : wideDirectory.c_str(), &startup,
-                       &process)) {
-      CloseHandle(process.hThread);
-      process_ = process.hProcess;
+    if (in == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE) startError_ = GetLastError();
+    // Under Wine a start now and then fails while the server is busy with other processes: a
+    // few tries tell that apart from a program that cannot be started.
+    for (int attempt = 0; attempt < 3 && process_ == nullptr && startError_ == 0; ++attempt) {
+      if (attempt > 0) Sleep(200);
+      if (CreateProcessW(wideProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                         nullptr, wideDirectory.empty() ? nullptr : wideDirectory.c_str(), &startup,
+                         &process)) {
+        CloseHandle(process.hThread);
+        process_ = process.hProcess;
+      } else if (attempt == 2) {
+        startError_ = GetLastError();
+      }
     }
     for (HANDLE handle : {in, out, err}) {
       if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
@@ -106,6 +113,9 @@ class WindowsProcess {
     input_ = INVALID_HANDLE_VALUE;
   }
 
+  // Why the program could not be started (a Windows error code), 0 when it was.
+  DWORD StartError() const { return startError_; }
+
   // The exit status, or -1 when the program could not be started.
   int Wait() {
     CloseInput();
@@ -127,6 +137,7 @@ class WindowsProcess {
 
   HANDLE process_ = nullptr;
   HANDLE input_ = INVALID_HANDLE_VALUE;
+  DWORD startError_ = 0;
 };
 
 }  // namespace korvel::test
