@@ -2,6 +2,7 @@
 // rows, so that both whiten exactly the same pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -28,8 +29,7 @@ inline bool Whitens(int brightness, int belowBrightness, std::int32_t threshold)
 // that of the pixel below by less than WhitenLimit(threshold), 0 to 766. Since the difference
 // lies within 0 to 765, clamping the threshold to -1 to 765 whitens the same pixels.
 inline std::int16_t WhitenLimit(std::int32_t threshold) {
-  return static_cast<std::int16_t>(
-      (threshold < -1 ? -1 : threshold > kWhiteBrightness ? kWhiteBrightness : threshold) + 1);
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(threshold, -1, kWhiteBrightness) + 1);
 }
 
 }  // namespace korvel
