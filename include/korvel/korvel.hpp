@@ -6,6 +6,7 @@
 #include "korvel/bmp/header_validation.hpp"
 #include "korvel/bmp/headers.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
 #include "korvel/bmp/row_stream.hpp"
 #include "korvel/bmp/save_status.hpp"
 #include "korvel/image/bit_depths.hpp"
