@@ -2,12 +2,9 @@
 // one pass over the rows.
 #include "korvel/pallisk.h"
 
-#include <string>
-
 #include "korvel/image/bitmap_image.hpp"
 #include "korvel/ops/whiten_flat_areas.hpp"
-#include "ops/one_pass_whitening.hpp"
-#include "platform/file_identity.hpp"
+#include "korvel/ops/whitening_job.hpp"
 #include "platform/narrow_path.hpp"
 
 namespace {
@@ -29,23 +26,20 @@ extern "C" KORVEL_PALLISK_EXPORT std::int32_t KORVEL_PALLISK_CALL Pallisk(
   try {
     // A null path stays null: the source or target then fails as a file that cannot be opened.
     const korvel::platform::NarrowPath source(sourcePath);
+    const korvel::platform::NarrowPath target(targetPath);
     {
-      korvel::OnePassWhitening job;
-      if (job.Open(source.c_str()) != korvel::LoadStatus::kLoaded) return kSourceNotLoaded;
-      const korvel::platform::NarrowPath target(targetPath);
-      if (!korvel::platform::IsSameFile(job.SourceFile(), target.c_str())) {
-        int error = 0;
-        // Callers expect 999 whether or not the target was written.
-        (void)job.WriteTo(target.c_str(), threshold, &error);
-        return kDone;
-      }
+      korvel::WhiteningJob job;
+      if (job.Open(source.c_str()).status != korvel::LoadStatus::kLoaded) return kSourceNotLoaded;
+      const korvel::WhitenResult result = job.WriteTo(target.c_str(), threshold);
+      if (result.source != korvel::LoadStatus::kLoaded) return kSourceNotLoaded;
+      // Callers expect 999 whether or not the target was written.
+      if (result.target != korvel::SaveStatus::kTargetIsSource) return kDone;
     }
     // The target is the source itself, by its name or through a link: writing it would destroy
     // the rows still to be read, so the whole picture is read first, then written over it.
     korvel::BitmapImage image;
     if (!image.LoadFromFile(source.c_str())) return kSourceNotLoaded;
     korvel::WhitenFlatAreas(image, threshold);
-    const korvel::platform::NarrowPath target(targetPath);
     (void)image.SaveToFile(target.c_str());  // 999 whether or not the target was written
     return kDone;
   } catch (...) {
