@@ -104,7 +104,8 @@ class BitmapImage {
   [[nodiscard]] SaveResult Save(std::FILE* file) const;
 
   // Row codecs: rowBytes holds one file row of rowLength bytes for image row `row` (0 is the top).
-  // A buffer too short for Width() pixels answers false and changes nothing.
+  // A buffer too short for Width() pixels, or a row outside the image, answers false and changes
+  // nothing.
   [[nodiscard]] bool DecodeRow32(const std::uint8_t* rowBytes, std::int64_t rowLength,
                                  std::int32_t row);
   [[nodiscard]] bool DecodeRow24(const std::uint8_t* rowBytes, std::int64_t rowLength,
