@@ -1,8 +1,12 @@
-// Run: ctest --preset release -R ReadError
-// A read the system fails in the middle of a source (an I/O error, injected with strace) is a
-// failure for the command, its rescale and Pallisk alike: never short data with white rows.
+// Run: ctest --preset release -R InjectedFaults
+// Failures of the system injected with strace. A read the system fails in the middle of a source
+// (an I/O error) is a failure for the command, its rescale and Pallisk alike, never short data
+// with white rows; and a write that fails never costs a source that is also the target.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,7 +63,7 @@ bool CanInjectFaults(const TempDir& dir) {
   return RunProgram(words, dir).status == 1;  // cat itself saw the injected error
 }
 
-TEST(ReadError, AFailedReadMidwayIsAFailureThatLeavesTheTarget) {
+TEST(InjectedFaults, AFailedReadMidwayIsAFailureThatLeavesTheTarget) {
   const TempDir dir;
   if (!CanInjectFaults(dir)) GTEST_SKIP() << "strace cannot inject read errors here";
   // 200 x 200 at 24 bits: the headers come in the first read, the rows in about seven more.
@@ -115,6 +119,35 @@ TEST(ReadError, AFailedReadMidwayIsAFailureThatLeavesTheTarget) {
   const std::string fromLibrary = dir.File("library.bmp");
   ASSERT_EQ(CallPallisk(source, fromLibrary, 30), 999);
   EXPECT_TRUE(ReadFileBytes(target) == ReadFileBytes(fromLibrary));
+}
+
+// Pallisk onto its own source on a disk where every write fails: it answers 999, as for any
+// target it cannot write, and the source keeps every byte (it was rewritten in place before, and
+// lost).
+TEST(InjectedFaults, PalliskOntoItsSourceKeepsItWhenTheWritesFail) {
+  const TempDir dir;
+  if (!CanInjectFaults(dir)) GTEST_SKIP() << "strace cannot inject write errors here";
+  const std::string picture = NoiseBmp(24, 200, 200, 3);
+  const std::string source = dir.File("source.bmp");
+  const std::string link = dir.File("link.bmp");
+  ASSERT_EQ(symlink(source.c_str(), link.c_str()), 0);
+  for (const std::string& target : {source, link}) {
+    SCOPED_TRACE("target " + target);
+    WriteFileBytes(source, picture);
+    const std::vector<std::string> words = {"strace",
+                                            "-f",
+                                            "-qq",
+                                            "-o",
+                                            "/dev/null",
+                                            "-e",
+                                            "inject=write:error=ENOSPC",
+                                            KORVEL_CALL_PALLISK,
+                                            source,
+                                            target,
+                                            "30"};
+    EXPECT_EQ(RunProgram(words, dir).status, 0) << "have 1, want 999";
+    EXPECT_TRUE(ReadFileBytes(source) == picture) << "the source was damaged";
+  }
 }
 
 #endif
