@@ -162,7 +162,8 @@ TEST(Batch, MissingListFileStopsBeforeAnyWork) {
   const std::string list = f.dir.File("no-list.txt");
   const CliRun run = RunCli({"--out-dir", f.out, "--list", list, "1", f.good[0]});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "pallisk: " + list + ": cannot open the list file\n");
+  EXPECT_EQ(run.err,
+            "pallisk: " + list + ": cannot open the list file (No such file or directory)\n");
   EXPECT_FALSE(FileExists(f.out + "/good0.bmp"));
 }
 
@@ -275,7 +276,7 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
   // Windows names hold no control characters; a line list cannot take this one either.
   const std::string oddBase = "new line.bmp";
   // Windows opens no directory as a file, where Linux opens it and then fails to read it.
-  const std::string directoryComplaint = "cannot open the list file";
+  const std::string directoryComplaint = "cannot open the list file (Permission denied)";
 #else
   const std::string oddBase = "new\nline.bmp";
   const std::string directoryComplaint = "cannot read the list file (Is a directory)";
@@ -325,6 +326,9 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
        "line 2 is longer than a path can be (4095 bytes)",
        {"good0.bmp"}},
       {"--list", "", f.in, 1, directoryComplaint, {}},
+      // As find writes it when nothing matches: nothing to do is no mistake.
+      {"--list0", "", "", 0, "", {}},
+      {"--list", "\n\r\n", "", 0, "", {}},
       {"--list",
        crAtTheLimit + "\n",
        "",
