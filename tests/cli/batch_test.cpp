@@ -380,6 +380,8 @@ TEST(Batch, WorkStartsWhileTheListIsStillBeingWritten) {
 TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
   const std::optional<uid_t> nobody = Nobody();
   if (!nobody) GTEST_SKIP() << "needs root to run the command as another user with few processes";
+  if (const std::string why = WhyUserCannotRunTheCommand(*nobody); !why.empty())
+    GTEST_SKIP() << why;
 #ifdef KORVEL_CLI_EMULATED
   GTEST_SKIP() << "the emulator needs threads of its own under the command's process limit";
 #endif
@@ -421,6 +423,39 @@ TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
     std::filesystem::create_directory(f.out);
     std::filesystem::permissions(f.out, std::filesystem::perms::all);
   }
+}
+
+}  // namespace
+}  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(Batch, AFileOverTheSizeLimitFailsAloneAndTheRunGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit";
+#else
+  BatchFixture f(30);
+  const std::string big = f.in + "/big.bmp";
+  WriteFileBytes(big, NoiseBmp(24, 200, 200));  // 120 054 bytes
+  CliOptions limited;
+  limited.fileSizeLimit = 4096;  // the fixture's pictures are far smaller
+  std::vector<std::string> args = {"--out-dir", f.out, "-j", "2", "30", big};
+  args.insert(args.end(), f.good.begin(), f.good.end());
+  const CliRun run = RunCli(args, limited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "pallisk: " + f.out +
+                "/big.bmp: target not writable: the write failed (File too large)\npallisk: 1 of " +
+                std::to_string(f.good.size() + 1) + " files failed\n");
+  for (const auto& [name, bytes] : f.want) {
+    EXPECT_TRUE(ReadFileBytes(f.out + "/" + name) == bytes) << name;
+  }
+  EXPECT_FALSE(FileExists(f.out + "/big.bmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(f.out)) {
+    EXPECT_EQ(entry.path().filename().string().find(".pallisk-"), std::string::npos);
+  }
+#endif
 }
 
 }  // namespace
