@@ -27,11 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const LoadStatus loaded = image.Load(data, fileSize);
   BmpRowReader reader;
   KORVEL_FUZZ_CHECK(reader.Open(data, fileSize) == loaded);
-  std::vector<PixelBgra> row(std::size_t(reader.Width() > 0 ? reader.Width() : 1));
   if (loaded != LoadStatus::kLoaded) {
-    KORVEL_FUZZ_CHECK(!reader.ReadRow(row.data()));
+    // A refused header's width may be anything: a reader that did not open writes no pixel.
+    PixelBgra pixel = kWhite;
+    KORVEL_FUZZ_CHECK(!reader.ReadRow(&pixel));
     return 0;
   }
+  std::vector<PixelBgra> row(std::size_t(reader.Width()));
   KORVEL_FUZZ_CHECK(reader.BitDepth() == image.BitDepth());
   KORVEL_FUZZ_CHECK(reader.Width() == image.Width() && reader.Height() == image.Height());
   KORVEL_FUZZ_CHECK(reader.XPixelsPerMeter() == image.XPixelsPerMeter());
