@@ -11,6 +11,11 @@ FileError AlreadyWritten(const std::string& source, const std::string& target,
 
 }  // namespace
 
+const std::string* Planner::StartedFor(const std::string& key) const {
+  const auto started = started_.find(key);
+  return started == started_.end() ? nullptr : &started->second;
+}
+
 std::optional<Task> Planner::Add(const std::string& source) {
   Task task{source, "", std::nullopt};
   const std::string base = BaseNameOf(source);
@@ -21,19 +26,25 @@ std::optional<Task> Planner::Add(const std::string& source) {
   task.target = outDir_ + "/" + base;
   const std::optional<FileIdentity> sourceId = IdentityOf(source);
   if (sourceId) sources_.emplace(*sourceId, source);
-  if (const auto claimed = started_.find(task.target); claimed != started_.end()) {
-    task.refused = AlreadyWritten(source, task.target, claimed->second);
+  const std::string key = sameness_.Key(base);
+  if (const std::string* from = StartedFor(key)) {
+    task.refused = AlreadyWritten(source, task.target, *from);
+    return task;
+  }
+  if (IsDanglingLink(task.target)) {
+    task.refused = FileError{task.target, "is a dangling symbolic link: nothing written"};
     return task;
   }
   if (const std::optional<FileIdentity> targetId = IdentityOf(task.target)) {
     waiting_.push_back({std::move(task), sourceId, *targetId});
     return std::nullopt;
   }
-  started_.emplace(task.target, source);
+  started_.emplace(key, source);
   return task;
 }
 
 std::vector<Task> Planner::Finish() {
+  const std::optional<FileIdentity> outDirId = IdentityOf(outDir_);
   std::map<FileIdentity, std::size_t> claimed;  // existing target -> the waiting task writing it
   for (std::size_t i = 0; i < waiting_.size(); ++i) {
     if (waiting_[i].sourceId == waiting_[i].targetId) claimed.emplace(waiting_[i].targetId, i);
@@ -41,11 +52,19 @@ std::vector<Task> Planner::Finish() {
   std::vector<Task> tasks;
   for (std::size_t i = 0; i < waiting_.size(); ++i) {
     Waiting& w = waiting_[i];
+    // A link in the output folder may lead to a new target of this run, written since.
+    const std::optional<std::string> resolved = ResolvedPath(w.task.target);
+    const std::string* started =
+        resolved && outDirId && IdentityOf(DirectoryOf(*resolved)) == outDirId
+            ? StartedFor(sameness_.Key(BaseNameOf(*resolved)))
+            : nullptr;
     const auto source = sources_.find(w.targetId);
     if (!(w.sourceId == w.targetId) && source != sources_.end()) {
       w.task.refused =
           FileError{w.task.source, "skipped: its result would replace " + Quoted(source->second) +
                                        ", a source of this run"};
+    } else if (started != nullptr) {
+      w.task.refused = AlreadyWritten(w.task.source, w.task.target, *started);
     } else if (const auto [first, isNew] = claimed.emplace(w.targetId, i);
                !isNew && first->second != i) {
       w.task.refused =

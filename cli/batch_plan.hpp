@@ -6,18 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "cli/folder_sameness.hpp"
 #include "cli/system.hpp"
 #include "cli/work_queue.hpp"
 
 namespace korvel::cli {
 
 // Decides which source may write which target, so that no run writes onto a file that is one of
-// its sources (unless it is that source's own result) or writes one target twice. Files are
-// compared by identity, not by name. A task whose target does not exist yet cannot replace a
-// source and starts at once; one whose target exists waits until every source is known.
+// its sources (unless it is that source's own result) or writes one file twice. Existing files
+// are compared by identity, new targets by their name as the output folder compares names
+// (`sameness`). A task whose target does not exist yet cannot replace a source and starts at
+// once; one whose target exists waits until every source is known. A target that is a link to
+// nowhere is refused, as when a single file is written: it would start to lead to another
+// target's result once that is written.
 class Planner {
  public:
-  explicit Planner(std::string outDir) : outDir_(std::move(outDir)) {}
+  Planner(std::string outDir, FolderSameness sameness)
+      : outDir_(std::move(outDir)), sameness_(sameness) {}
 
   // The task to start now, or nothing when it waits for Finish.
   std::optional<Task> Add(const std::string& source);
@@ -37,9 +42,13 @@ class Planner {
     FileIdentity targetId;
   };
 
+  // The source that writes the new target the folder knows as `key`, if any.
+  const std::string* StartedFor(const std::string& key) const;
+
   const std::string outDir_;
+  const FolderSameness sameness_;
   std::map<FileIdentity, std::string> sources_;  // identity -> first source name
-  std::map<std::string, std::string> started_;   // new target -> its source
+  std::map<std::string, std::string> started_;   // new target's key -> its source
   std::vector<Waiting> waiting_;
 };
 

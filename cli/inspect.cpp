@@ -58,6 +58,9 @@ FileResult Inspect(const std::string& file) {
     if (openError == EISDIR) return FileError{file, "is a directory"};
     return FileError{file, std::string("cannot open the file (") + std::strerror(openError) + ")"};
   }
+  // With no byte at all every field would show its default, "BM" among them: a header that
+  // is not there.
+  if (got == 0) return FileError{file, "is empty: there is no header to show"};
   std::printf("%s\n", Quoted(file).c_str());
   if (got < kHeadersBytes) {
     std::printf(

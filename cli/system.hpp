@@ -46,6 +46,13 @@ std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv,
 // Empty when the path names no file (or it cannot be reached).
 std::optional<FileIdentity> IdentityOf(const std::string& path);
 
+// Where a path leads after every symbolic link, as an absolute path; nothing when it leads
+// nowhere, and nothing on Windows, where the command does not follow links itself.
+std::optional<std::string> ResolvedPath(const std::string& path);
+
+// True when `path` is a symbolic link that leads to no file (false on Windows).
+bool IsDanglingLink(const std::string& path);
+
 bool IsTerminal(std::FILE* stream);
 
 // Creates `directory` and its missing parents; an existing directory is fine.

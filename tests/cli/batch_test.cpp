@@ -460,3 +460,33 @@ TEST(Batch, AFileOverTheSizeLimitFailsAloneAndTheRunGoesOn) {
 
 }  // namespace
 }  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(Batch, ALinkThatStartsToLeadSomewhereTakesNoOtherFilesResult) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links on Windows need a privilege";
+#else
+  const Layout layout({{"in/scan-42.bmp", 1, ""},
+                       {"in/latest.bmp", 2, ""},
+                       {"out/latest.bmp", 0, "scan-42.bmp"}});
+  CliOptions options;
+  options.workingDirectory = layout.dir.path();
+  // One worker: scan-42.bmp is written before latest.bmp is planned, and the link then leads
+  // to it.
+  const CliRun run =
+      RunCli({"--out-dir", "out", "-j", "1", "30", "in/scan-42.bmp", "in/latest.bmp"}, options);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "pallisk: out/latest.bmp: is a dangling symbolic link: nothing written\n"
+            "pallisk: 1 of 2 files failed\n");
+  EXPECT_TRUE(ReadFileBytes(layout.dir.File("out/scan-42.bmp")) ==
+              layout.Whitened("in/scan-42.bmp", 30))
+      << "have another source's result in out/scan-42.bmp";
+  EXPECT_TRUE(std::filesystem::is_symlink(layout.dir.File("out/latest.bmp")));
+#endif
+}
+
+}  // namespace
+}  // namespace korvel::test
