@@ -16,13 +16,6 @@ std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv, 
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
-}
-
 std::optional<std::string> ResolvedPath(const std::string& path) {
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
