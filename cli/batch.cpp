@@ -103,9 +103,8 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
     while (!fault && list->Next(name, fault) && !fault) add(name);
   }
   if (fault) progress.Note(*fault);
-  if (planner) {
-    for (Task& task : fault ? planner->Abandon() : planner->Finish()) hand(std::move(task));
-  }
+  if (planner && fault) planner->Abandon(hand);
+  if (planner && !fault) planner->Finish(hand);
   queue.Close();
   workers.Join();
   progress.Finish();

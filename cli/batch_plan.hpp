@@ -1,12 +1,14 @@
 // Which source of a batch may write which target.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/folder_sameness.hpp"
+#include "cli/plan_index.hpp"
 #include "cli/system.hpp"
 #include "cli/work_queue.hpp"
 
@@ -18,7 +20,8 @@ namespace korvel::cli {
 // (`sameness`). A task whose target does not exist yet cannot replace a source and starts at
 // once; one whose target exists waits until every source is known. A target that is a link to
 // nowhere is refused, as when a single file is written: it would start to lead to another
-// target's result once that is written.
+// target's result once that is written. Memory per name is a few 8-byte slots: the names
+// themselves wait in a temporary file (plan_index.hpp).
 class Planner {
  public:
   Planner(std::string outDir, FolderSameness sameness)
@@ -27,29 +30,25 @@ class Planner {
   // The task to start now, or nothing when it waits for Finish.
   std::optional<Task> Add(const std::string& source);
 
-  // The waiting tasks, decided now that every source is known. A source written in place claims
-  // its target before any other source that would write there.
-  std::vector<Task> Finish();
+  // Hands over the waiting tasks one at a time, decided now that every source is known. A
+  // source written in place claims its target before any other source that would write there.
+  void Finish(const std::function<void(Task)>& hand);
 
-  // The waiting tasks when the list broke off: whether they would replace a source cannot be
-  // known, so none is written.
-  std::vector<Task> Abandon();
+  // Hands over the waiting tasks when the list broke off: whether they would replace a source
+  // cannot be known, so none is written.
+  void Abandon(const std::function<void(Task)>& hand);
 
  private:
-  struct Waiting {
-    Task task;
-    std::optional<FileIdentity> sourceId;
-    FileIdentity targetId;
-  };
-
-  // The source that writes the new target the folder knows as `key`, if any.
-  const std::string* StartedFor(const std::string& key) const;
+  // The source of the new target the folder knows as `key`, if any.
+  std::optional<std::string> StartedFor(const std::string& key) const;
+  Task TaskOf(const SpilledName& record) const;
 
   const std::string outDir_;
   const FolderSameness sameness_;
-  std::map<FileIdentity, std::string> sources_;  // identity -> first source name
-  std::map<std::string, std::string> started_;   // new target's key -> its source
-  std::vector<Waiting> waiting_;
+  NameSpill spill_;
+  SpillIndex sources_{spill_, IndexedBy::kSourceIdentity};  // the first source of each file
+  SpillIndex started_{spill_, IndexedBy::kKey};             // new targets
+  std::vector<std::uint64_t> waiting_;                      // tasks whose target exists
 };
 
 }  // namespace korvel::cli

@@ -27,7 +27,7 @@ std::vector<std::pair<std::string, std::string>> Plan(const std::string& outDir,
   for (const std::string& source : sources) {
     if (const std::optional<cli::Task> task = planner.Add(source)) note(*task);
   }
-  for (const cli::Task& task : planner.Finish()) note(task);
+  planner.Finish(note);
   std::sort(decided.begin(), decided.end());
   return decided;
 }
@@ -113,7 +113,8 @@ TEST(BatchPlan, ALinkInTheOutputFolderNeverLetsOneFileBeWrittenTwice) {
   const std::optional<cli::Task> first = planner.Add("in/scan-42.bmp");
   WriteFileBytes("out/scan-42.bmp", "written by the first task");
   const std::optional<cli::Task> second = planner.Add("in/latest.bmp");
-  const std::vector<cli::Task> finished = planner.Finish();
+  std::vector<cli::Task> finished;
+  planner.Finish([&](cli::Task task) { finished.push_back(std::move(task)); });
   fs::current_path(saved);
 
   EXPECT_EQ(dangling, (std::vector<std::pair<std::string, std::string>>{
@@ -183,6 +184,27 @@ TEST(BatchPlan, AFolderIsAskedHowItComparesNamesAndKeepsNoProbe) {
   EXPECT_FALSE(cli::FolderSameness::Of(dir.File("missing")).ignoresCase);
 }
 
+TEST(BatchPlan, ManyNamesAreEachRememberedAsTheIndexGrows) {
+  const TempDir dir;
+  cli::Planner planner(dir.File("out"), {});
+  constexpr int kNames = 5000;  // several times the index's first size
+  for (const char* folder : {"a/", "b/"}) {
+    for (int i = 0; i < kNames; ++i) {
+      const std::string source = folder + std::to_string(i) + ".bmp";
+      const std::optional<cli::Task> task = planner.Add(source);
+      ASSERT_TRUE(task.has_value()) << source;
+      if (folder[0] == 'a') {
+        ASSERT_FALSE(task->refused.has_value()) << source << ": " << task->refused->reason;
+      } else {
+        ASSERT_TRUE(task->refused.has_value()) << "have " << source << " written twice";
+        EXPECT_EQ(task->refused->reason, "skipped: " + task->target +
+                                             " is already written from a/" + std::to_string(i) +
+                                             ".bmp");
+      }
+    }
+  }
+}
+
 TEST(BatchPlan, NothingWaitingIsWrittenWhenTheListBreaksOff) {
   const TempDir dir;
   fs::create_directories(dir.File("out"));
@@ -190,7 +212,8 @@ TEST(BatchPlan, NothingWaitingIsWrittenWhenTheListBreaksOff) {
   WriteFileBytes(dir.File("a.bmp"), "source");
   cli::Planner planner(dir.File("out"), {});
   EXPECT_FALSE(planner.Add(dir.File("a.bmp")).has_value()) << "have an existing target start";
-  const std::vector<cli::Task> abandoned = planner.Abandon();
+  std::vector<cli::Task> abandoned;
+  planner.Abandon([&](cli::Task task) { abandoned.push_back(std::move(task)); });
   ASSERT_EQ(abandoned.size(), 1u);
   ASSERT_TRUE(abandoned[0].refused.has_value());
   EXPECT_EQ(abandoned[0].refused->reason, "skipped: the list could not be read to its end");
