@@ -157,7 +157,8 @@ class CliProcess {
       }
       // The test runner's dispositions must not decide what a signal test sees: the command
       // itself must handle or ignore what it needs to. No core file from SIGQUIT.
-      for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+      for (const int signalNumber :
+           {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ}) {
         std::signal(signalNumber, SIG_DFL);
       }
       const rlimit noCore{0, 0};
