@@ -14,6 +14,7 @@
 
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
+#include "cli/list_encoding.hpp"
 #include "cli/report.hpp"
 #include "cli/system.hpp"
 #include "cli/whiten_job.hpp"
@@ -125,6 +126,7 @@ class ListReader {
   FileResult Open() {
     file_ = source_.path == "-" ? stdin : std::fopen(source_.path.c_str(), "rb");
     if (file_ == nullptr) return FileError{source_.path, "cannot open the list file"};
+    decoder_.emplace(file_);
     return std::nullopt;
   }
 
@@ -137,8 +139,12 @@ class ListReader {
     name.clear();
     bool cut = false;  // bytes past the longest name were dropped
     for (;;) {
-      const int c = std::getc(file_);
+      const int c = decoder_->Get();
       if (c == EOF) {
+        if (!decoder_->Problem().empty()) {
+          fault = FileError{source_.path, decoder_->Problem()};
+          return false;
+        }
         if (std::ferror(file_)) {
           fault = FileError{source_.path, std::string("cannot read the list file (") +
                                               std::strerror(errno) + ")"};
@@ -181,6 +187,7 @@ class ListReader {
  private:
   ListSource source_;
   std::FILE* file_ = nullptr;
+  std::optional<ListDecoder> decoder_;
   std::size_t entries_ = 0;
 };
 
@@ -269,7 +276,7 @@ class Planner {
       task.refused = FileError{source, "has no file name to write under " + Quoted(outDir_)};
       return task;
     }
-    task.target = outDir_ + "/" + base;
+    task.target = JoinPath(outDir_, base);
     const std::optional<FileIdentity> sourceId = IdentityOf(source);
     if (sourceId) sources_.emplace(*sourceId, source);
     if (const auto claimed = started_.find(task.target); claimed != started_.end()) {
@@ -399,7 +406,10 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
     PrintUsageError(problem);
     return kExitUsage;
   }
-  const std::vector<std::string> named(options->positional.begin() + 1, options->positional.end());
+  std::vector<std::string> named;
+  for (auto word = options->positional.begin() + 1; word != options->positional.end(); ++word) {
+    for (std::string& source : ExpandWildcards(*word)) named.push_back(std::move(source));
+  }
   if (named.empty() && options->lists.empty()) {
     PrintUsageError("batch mode needs at least one SOURCE (or a --list FILE)");
     return kExitUsage;

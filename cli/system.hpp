@@ -34,6 +34,10 @@ inline constexpr std::size_t kMaxPathBytes = 4095;
 // ("." when there is none).
 std::string BaseNameOf(const std::string& path);
 std::string DirectoryOf(const std::string& path);
+// `name` inside `directory`. On Windows the separator is the one the folder's name uses, a
+// backslash once it has any: a \\?\ path takes no "/", and "out" still gives "out/name" as on
+// Linux.
+std::string JoinPath(const std::string& directory, const std::string& name);
 
 // The arguments after the program's name, as the narrow strings the toolkit's file functions
 // take. On Windows they are read as UTF-16 from the process's command line (argv holds them
@@ -43,6 +47,12 @@ std::string DirectoryOf(const std::string& path);
 // hold gives nullopt, and `problem` says which.
 std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv,
                                                          std::string& problem);
+
+// A source argument as the files it names. On Windows, where the shells leave it to the program,
+// "*" and "?" in its last part match the names of files in its folder (not folders, any case),
+// in order; a pattern that matches nothing stays as it is, and so fails as a name. Elsewhere the
+// shell has expanded it already and it names itself.
+std::vector<std::string> ExpandWildcards(const std::string& source);
 
 // Empty when the path names no file (or it cannot be reached).
 std::optional<FileIdentity> IdentityOf(const std::string& path);

@@ -22,6 +22,14 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
+std::vector<std::string> ExpandWildcards(const std::string& source) {
+  return {source};
+}
+
 std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv, std::string&) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }

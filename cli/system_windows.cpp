@@ -31,19 +31,22 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, cut);
 }
 
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  const char separator = directory.find('\\') != std::string::npos ? '\\' : '/';
+  // A \\?\ path takes no empty part: "C:\\out\\" gets no second separator.
+  const bool ended = !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
+  return ended && separator == '\\' ? directory + name : directory + separator + name;
+}
+
 std::optional<std::vector<std::string>> CommandArguments(int, char**, std::string& problem) {
   int count = 0;
   const std::unique_ptr<wchar_t*, decltype(&LocalFree)> wide(
       CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
   std::vector<std::string> args;
   for (int i = 1; wide && i < count; ++i) {
-    bool lossy = false;
-    args.push_back(NarrowFromWide(wide.get()[i], &lossy));
-    if (lossy) {
-      problem = "argument " + QuotedWord(args.back()) + " has characters that code page " +
-                std::to_string(GetACP()) + " cannot hold (Windows 10 1903 and later take any)";
-      return std::nullopt;
-    }
+    std::optional<std::string> arg = ArgumentFromWide(wide.get()[i], problem);
+    if (!arg) return std::nullopt;
+    args.push_back(std::move(*arg));
   }
   return args;
 }
