@@ -130,7 +130,9 @@ TEST(ListDecoder, TheCommandReadsEachEncoding) {
     test::WriteFileBytes(dir.File("list.txt"), c.list);
     const test::CliRun run = test::RunCli({"--out-dir", out, "--list", dir.File("list.txt"), "30"});
     EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
-    EXPECT_TRUE(test::FileExists(out + "/caf\xC3\xA9.bmp")) << c.what;
+    // A UTF-8 name, which Windows' std::filesystem takes only through u8path.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(out + "/caf\xC3\xA9.bmp")))
+        << c.what;
   }
 }
 

@@ -52,7 +52,9 @@ TEST(WindowsCommand, ALoneSurrogateInAnArgumentIsRefused) {
     std::string problem;
     const std::optional<std::string> narrow = cli::ArgumentFromWide(c.argument, problem);
     EXPECT_EQ(!narrow, c.refused) << c.what;
-    if (c.refused) EXPECT_NE(problem.find("lone surrogate"), std::string::npos) << problem;
+    if (c.refused) {
+      EXPECT_NE(problem.find("lone surrogate"), std::string::npos) << problem;
+    }
   }
 }
 

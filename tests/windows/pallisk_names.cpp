@@ -43,6 +43,20 @@ Snapshot Files(const fs::path& root) {
   return files;
 }
 
+// The process's working folder, for as long as this lives.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& folder) : saved_(fs::current_path()) {
+    fs::current_path(folder);
+  }
+  ~WorkingDirectory() { fs::current_path(saved_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  fs::path saved_;
+};
+
 class PalliskNames : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,9 +117,12 @@ TEST_F(PalliskNames, EachNameReachesItsOwnFileOrNone) {
   };
   const fs::path in = root_ / L"in";
   fs::create_directory(in);
-  const fs::path source = in / L"source.bmp";
-  WriteBytes(source, Picture(0x10));
-  const fs::path reference = root_ / L"reference.bmp";
+  WriteBytes(in / L"source.bmp", Picture(0x10));
+  // Names are given from inside "in", as a host in that folder gives them: with no folder in
+  // front, whose ASCII would leave room in a buffer of two bytes per unit.
+  const WorkingDirectory inside(in);
+  const fs::path source = L"source.bmp";
+  const fs::path reference = L"..\\reference.bmp";
   ASSERT_EQ(pallisk_(source.c_str(), reference.c_str(), 0), 999);
   const std::string result = BytesOf(reference);
   fs::remove(reference);
@@ -113,8 +130,8 @@ TEST_F(PalliskNames, EachNameReachesItsOwnFileOrNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const bool exact = utf8 || c.inCodePage1252;
-    const fs::path name = in / c.name;
-    if (!c.decoy.empty()) WriteBytes(in / c.decoy, Picture(0x40));
+    const fs::path name = c.name;
+    if (!c.decoy.empty()) WriteBytes(c.decoy, Picture(0x40));
     const Snapshot before = Files(root_);
 
     // As a source that does not exist, even when the decoy does.
@@ -122,7 +139,7 @@ TEST_F(PalliskNames, EachNameReachesItsOwnFileOrNone) {
     // As a target: exactly its own file, or nothing at all.
     EXPECT_EQ(pallisk_(source.c_str(), name.c_str(), 0), 999) << "as target";
     Snapshot want = before;
-    if (exact) want[fs::relative(name, root_).wstring()] = result;
+    if (exact) want[(fs::path(L"in") / name).wstring()] = result;
     EXPECT_TRUE(Files(root_) == want) << "files other than the name's own changed";
     if (exact) {
       // Now it exists, and as a source it is read.
@@ -132,7 +149,7 @@ TEST_F(PalliskNames, EachNameReachesItsOwnFileOrNone) {
       fs::remove(again);
       fs::remove(name);
     }
-    if (!c.decoy.empty()) fs::remove(in / c.decoy);
+    if (!c.decoy.empty()) fs::remove(c.decoy);
   }
 }
 
