@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/report.hpp"
+#include "platform/atomic_replace.hpp"
 
 namespace korvel::cli {
 
@@ -30,10 +31,8 @@ struct FileIdentity {
 // The longest path the system opens, in bytes without the terminating NUL (PATH_MAX - 1).
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
-// The last part of a path, after its last separator ("" for "dir/"), and the part before it
-// ("." when there is none).
-std::string BaseNameOf(const std::string& path);
-std::string DirectoryOf(const std::string& path);
+using platform::BaseNameOf;
+using platform::DirectoryOf;
 // `name` inside `directory`. On Windows the separator is the one the folder's name uses, a
 // backslash once it has any: a \\?\ path takes no "/", and "out" still gives "out/name" as on
 // Linux.
@@ -53,6 +52,13 @@ std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv,
 // in order; a pattern that matches nothing stays as it is, and so fails as a name. Elsewhere the
 // shell has expanded it already and it names itself.
 std::vector<std::string> ExpandWildcards(const std::string& source);
+
+#ifdef _WIN32
+// One argument of the command line in the ANSI code page, or nothing with `problem` set: a lone
+// surrogate is no character and would become U+FFFD, naming another file; a character the code
+// page cannot hold (before Windows 10 1903) would become "?".
+std::optional<std::string> ArgumentFromWide(const std::wstring& wide, std::string& problem);
+#endif
 
 // Empty when the path names no file (or it cannot be reached).
 std::optional<FileIdentity> IdentityOf(const std::string& path);

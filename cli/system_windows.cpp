@@ -13,29 +13,35 @@
 
 #include "cli/report.hpp"
 #include "cli/system.hpp"
-#include "cli/windows_text.hpp"
+#include "platform/narrow_path.hpp"
+#include "platform/windows_text.hpp"
 
 namespace korvel::cli {
 
-// Separators are "/" and "\\"; a drive's colon ends a name too ("C:name").
-std::string BaseNameOf(const std::string& path) {
-  const std::string::size_type cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// A root keeps its separator ("C:\\", "/").
-std::string DirectoryOf(const std::string& path) {
-  const std::string::size_type cut = path.find_last_of("/\\:");
-  if (cut == std::string::npos) return ".";
-  if (cut == 0 || (cut <= 2 && path[1] == ':')) return path.substr(0, cut + 1);
-  return path.substr(0, cut);
-}
+using platform::ErrorText;
+using platform::NarrowFromWide;
+using platform::WideFromNarrow;
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
   const char separator = directory.find('\\') != std::string::npos ? '\\' : '/';
   // A \\?\ path takes no empty part: "C:\\out\\" gets no second separator.
   const bool ended = !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
   return ended && separator == '\\' ? directory + name : directory + separator + name;
+}
+
+std::optional<std::string> ArgumentFromWide(const std::wstring& wide, std::string& problem) {
+  bool lossy = false;
+  std::string narrow = NarrowFromWide(wide, &lossy);
+  if (platform::HasLoneSurrogate(wide.c_str())) {
+    problem = "argument " + QuotedWord(narrow) + " holds a lone surrogate, which is no character";
+    return std::nullopt;
+  }
+  if (lossy) {
+    problem = "argument " + QuotedWord(narrow) + " has characters that code page " +
+              std::to_string(GetACP()) + " cannot hold (Windows 10 1903 and later take any)";
+    return std::nullopt;
+  }
+  return narrow;
 }
 
 std::optional<std::vector<std::string>> CommandArguments(int, char**, std::string& problem) {

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "cli/system.hpp"
-#include "cli/windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 namespace korvel::cli {
 namespace {
+
+using platform::NarrowFromWide;
+using platform::WideFromNarrow;
 
 // Whether `name` matches `pattern` ("*": any run, "?": one unit), ignoring case as Windows'
 // file names do. The system's own search also matches 8.3 short names ("*.bmp" finding

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/system.hpp"
-#include "cli/windows_text.hpp"
 #include "tests/cli/cli_fixture.hpp"
 
 namespace korvel::test {

@@ -1,13 +1,10 @@
-#include "cli/windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
-#include "cli/report.hpp"
-#include "platform/narrow_path.hpp"
-
-namespace korvel::cli {
+namespace korvel::platform {
 
 std::wstring WideFromNarrow(const std::string& narrow) {
   if (narrow.empty() || narrow.size() > static_cast<std::size_t>(INT_MAX)) return {};
@@ -32,21 +29,6 @@ std::string NarrowFromWide(const std::wstring& wide, bool* lossy) {
   std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
   WideCharToMultiByte(CP_ACP, flags, wide.data(), size, narrow.data(), length, nullptr, report);
   if (lossy != nullptr) *lossy = defaulted != FALSE;
-  return narrow;
-}
-
-std::optional<std::string> ArgumentFromWide(const std::wstring& wide, std::string& problem) {
-  bool lossy = false;
-  std::string narrow = NarrowFromWide(wide, &lossy);
-  if (platform::HasLoneSurrogate(wide.c_str())) {
-    problem = "argument " + QuotedWord(narrow) + " holds a lone surrogate, which is no character";
-    return std::nullopt;
-  }
-  if (lossy) {
-    problem = "argument " + QuotedWord(narrow) + " has characters that code page " +
-              std::to_string(GetACP()) + " cannot hold (Windows 10 1903 and later take any)";
-    return std::nullopt;
-  }
   return narrow;
 }
 
@@ -93,4 +75,4 @@ std::string ErrorText(DWORD error) {
   return std::strerror(code);
 }
 
-}  // namespace korvel::cli
+}  // namespace korvel::platform
