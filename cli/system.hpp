@@ -33,9 +33,8 @@ inline constexpr std::size_t kMaxPathBytes = 4095;
 
 using platform::BaseNameOf;
 using platform::DirectoryOf;
-// `name` inside `directory`. On Windows the separator is the one the folder's name uses, a
-// backslash once it has any: a \\?\ path takes no "/", and "out" still gives "out/name" as on
-// Linux.
+// `name` inside `directory`: "directory/name", but for a Windows \\?\ folder, where only a
+// backslash separates ("\\?\C:\out\name").
 std::string JoinPath(const std::string& directory, const std::string& name);
 
 // The arguments after the program's name, as the narrow strings the toolkit's file functions

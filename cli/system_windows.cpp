@@ -23,10 +23,11 @@ using platform::NarrowFromWide;
 using platform::WideFromNarrow;
 
 std::string JoinPath(const std::string& directory, const std::string& name) {
-  const char separator = directory.find('\\') != std::string::npos ? '\\' : '/';
-  // A \\?\ path takes no empty part: "C:\\out\\" gets no second separator.
-  const bool ended = !directory.empty() && (directory.back() == '\\' || directory.back() == '/');
-  return ended && separator == '\\' ? directory + name : directory + separator + name;
+  // Windows reads "/" as a separator everywhere but in a \\?\ path, which goes to the file
+  // system as it stands; elsewhere "/" keeps names and messages as they are on Linux.
+  if (directory.compare(0, 4, "\\\\?\\") != 0) return directory + "/" + name;
+  const bool ended = directory.back() == '\\';
+  return ended ? directory + name : directory + "\\" + name;
 }
 
 std::optional<std::string> ArgumentFromWide(const std::wstring& wide, std::string& problem) {

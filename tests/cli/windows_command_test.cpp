@@ -18,16 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(WindowsCommand, JoinsWithTheSeparatorTheFolderUses) {
+TEST(WindowsCommand, JoinsAVerbatimFolderWithABackslash) {
   struct Case {
     std::string directory, want;
   };
   const Case cases[] = {
       {"out", "out/a.bmp"},
       {"out/", "out//a.bmp"},
-      {"C:\\out", "C:\\out\\a.bmp"},
-      {"C:\\out\\", "C:\\out\\a.bmp"},
+      {"C:\\out", "C:\\out/a.bmp"},
       {"\\\\?\\C:\\out", "\\\\?\\C:\\out\\a.bmp"},
+      {"\\\\?\\C:\\out\\", "\\\\?\\C:\\out\\a.bmp"},
       {"\\\\?\\C:\\", "\\\\?\\C:\\a.bmp"},
       {"\\\\?\\UNC\\server\\share\\out", "\\\\?\\UNC\\server\\share\\out\\a.bmp"},
   };
