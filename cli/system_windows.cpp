@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -91,11 +92,36 @@ FileResult CreateDirectories(const std::string& directory) {
                                   (error ? " (" + error.message() + ")" : std::string())};
 }
 
+namespace {
+
+UINT gConsoleCodePage = 0;  // the console's own output code page, while it is UTF-8 for us
+
+void RestoreConsoleCodePage() {
+  if (gConsoleCodePage != 0) SetConsoleOutputCP(gConsoleCodePage);
+}
+
+bool IsConsole(std::FILE* stream) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
+}
+
+}  // namespace
+
 // Windows hands a new file no descriptor 0, 1 or 2 when they are closed, so nothing needs
 // filling. The streams are made binary so that lines end in "\n" alone, as on Linux, and the
-// output of inspect and of the messages is byte for byte the same.
+// output of inspect and of the messages is byte for byte the same. Output is UTF-8: redirected,
+// it stays those bytes; a console is told to read them as UTF-8 for as long as the command runs
+// (its own code page, often 437 or 850, would show "Ωmega" as "╬⌐mega").
 void GuardStandardStreams() {
   for (std::FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  if ((IsConsole(stdout) || IsConsole(stderr)) && GetConsoleOutputCP() != CP_UTF8) {
+    const UINT own = GetConsoleOutputCP();
+    if (own != 0 && SetConsoleOutputCP(CP_UTF8)) {
+      gConsoleCodePage = own;
+      std::atexit(RestoreConsoleCodePage);
+    }
+  }
 }
 
 }  // namespace korvel::cli

@@ -57,6 +57,24 @@ TEST(WindowsCommand, ALoneSurrogateInAnArgumentIsRefused) {
   }
 }
 
+// Wine has no MAX_PATH limit to try; what the system reads to lift it is checked instead.
+TEST(WindowsCommand, TheManifestAsksForUtf8AndLongPaths) {
+  const HMODULE program = LoadLibraryExW(WideFromUtf8(KORVEL_CLI).c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr) << "error " << GetLastError();
+  const HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr);
+  const HGLOBAL loaded = LoadResource(program, found);
+  const std::string manifest(static_cast<const char*>(LockResource(loaded)),
+                             SizeofResource(program, found));
+  FreeLibrary(program);
+  for (const char* setting :
+       {"<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8<",
+        "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<"}) {
+    EXPECT_NE(manifest.find(setting), std::string::npos) << setting;
+  }
+}
+
 TEST(WindowsCommand, AnOutDirWithTheVerbatimPrefixIsWritten) {
   TempDir dir;
   const std::string source = dir.File("a.bmp");
