@@ -18,7 +18,7 @@ std::optional<Task> Planner::Add(const std::string& source) {
     task.refused = FileError{source, "has no file name to write under " + Quoted(outDir_)};
     return task;
   }
-  task.target = outDir_ + "/" + base;
+  task.target = JoinPath(outDir_, base);
   const std::optional<FileIdentity> sourceId = IdentityOf(source);
   if (sourceId) sources_.emplace(*sourceId, source);
   if (const auto claimed = started_.find(task.target); claimed != started_.end()) {
