@@ -21,7 +21,7 @@ std::optional<std::string> Planner::StartedFor(const std::string& key) const {
 }
 
 Task Planner::TaskOf(const SpilledName& record) const {
-  return Task{record.name, outDir_ + "/" + BaseNameOf(record.name), std::nullopt};
+  return Task{record.name, JoinPath(outDir_, BaseNameOf(record.name)), std::nullopt};
 }
 
 std::optional<Task> Planner::Add(const std::string& source) {
@@ -31,7 +31,7 @@ std::optional<Task> Planner::Add(const std::string& source) {
     task.refused = FileError{source, "has no file name to write under " + Quoted(outDir_)};
     return task;
   }
-  task.target = outDir_ + "/" + base;
+  task.target = JoinPath(outDir_, base);
   SpilledName record{HashOfText(sameness_.Key(base)), IdentityOf(source), std::nullopt, source};
   // Every source counts, even one whose own target is refused: no other may replace it.
   const auto firstOfItsFile = [&] {
