@@ -15,6 +15,7 @@
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
 #include "cli/report.hpp"
+#include "cli/shard.hpp"
 #include "cli/system.hpp"
 #include "cli/whiten_job.hpp"
 
@@ -35,6 +36,8 @@ struct BatchOptions {
   std::vector<ListSource> lists;
   std::int32_t jobs = 0;  // 0: one per hardware thread
   std::vector<std::string> positional;
+  std::optional<std::string> shard;       // --shard K/N or auto
+  std::optional<std::string> shardCount;  // --shard-count N
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -72,7 +75,7 @@ std::optional<BatchOptions> ParseBatch(const std::vector<std::string>& args) {
       value = word.substr(2);
     }
     if (name != "--out-dir" && name != "--list" && name != "--list0" && name != "-j" &&
-        name != "--jobs") {
+        name != "--jobs" && name != "--shard" && name != "--shard-count") {
       PrintUsageError("unknown option " + QuotedWord(word));
       return std::nullopt;
     }
@@ -86,6 +89,8 @@ std::optional<BatchOptions> ParseBatch(const std::vector<std::string>& args) {
     if (name == "--out-dir") {
       options.outDir = *value;
       hasOutDir = true;
+    } else if (name == "--shard" || name == "--shard-count") {
+      (name == "--shard" ? options.shard : options.shardCount) = *value;
     } else if (name == "--list" || name == "--list0") {
       options.lists.push_back({*value, name == "--list0"});
     } else {
@@ -382,7 +387,7 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
   for (const std::string& word : args) {
     if (word == "--") return false;
     if (StartsWith(word, "--out-dir") || StartsWith(word, "--list") || StartsWith(word, "--jobs") ||
-        (StartsWith(word, "-j") && !LooksLikeNumber(word))) {
+        StartsWith(word, "--shard") || (StartsWith(word, "-j") && !LooksLikeNumber(word))) {
       return true;
     }
   }
@@ -398,6 +403,16 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
   if (!threshold) {
     PrintUsageError(problem);
     return kExitUsage;
+  }
+  Shard shard;  // the whole list unless --shard says otherwise
+  if (options->shard || options->shardCount) {
+    const auto resolved = ResolveShard(options->shard.value_or(""), options->shardCount,
+                                       FromProcessEnvironment, problem);
+    if (!resolved) {
+      PrintUsageError(problem);
+      return kExitUsage;
+    }
+    shard = *resolved;
   }
   const std::vector<std::string> named(options->positional.begin() + 1, options->positional.end());
   if (named.empty() && options->lists.empty()) {
@@ -454,8 +469,11 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
 
   Planner planner(options->outDir);
   bool outDirReady = false;
-  FileResult fault;  // stops the reading: the output directory or a list failed
+  FileResult fault;        // stops the reading: the output directory or a list failed
+  std::size_t listed = 0;  // sources of every shard
   const auto add = [&](const std::string& source) {
+    ++listed;
+    if (!InShard(shard, BaseNameOf(source))) return;
     if (!outDirReady) {
       fault = CreateDirectories(options->outDir);
       if (fault) return;
@@ -483,7 +501,7 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
   for (std::thread& worker : workers.threads) worker.join();
   workers.threads.clear();
   progress.Finish();
-  if (!fault && progress.Total() == 0) {
+  if (!fault && listed == 0) {
     PrintUsageError("batch mode needs at least one SOURCE (or a --list FILE)");
     return kExitUsage;
   }

@@ -49,8 +49,8 @@ ReadOptions ReadOptionsFrom(bool strict, const std::optional<std::int64_t>& maxP
 
 void RaiseBmpError(const std::string& reason, const std::string& path) {
   py::object name = FileName(path);
-  py::object error = py::reinterpret_borrow<py::object>(bmpErrorType)(
-      py::str("{}: {}").format(name, reason));
+  py::object error =
+      py::reinterpret_borrow<py::object>(bmpErrorType)(py::str("{}: {}").format(name, reason));
   error.attr("reason") = reason;
   error.attr("filename") = name;
   PyErr_SetObject(bmpErrorType, error.ptr());
@@ -61,7 +61,8 @@ void RaiseOsError(int error, const std::string& reason, const std::string& path)
   const int code = error != 0 ? error : EIO;
   const std::string text = error != 0 ? std::strerror(error) : reason;
   // OSError(errno, text, filename) answers the subclass of errno, as open() raises it.
-  py::object exception = py::reinterpret_borrow<py::object>(PyExc_OSError)(code, text, FileName(path));
+  py::object exception =
+      py::reinterpret_borrow<py::object>(PyExc_OSError)(code, text, FileName(path));
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
   throw py::error_already_set();
 }

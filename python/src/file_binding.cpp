@@ -69,8 +69,8 @@ std::optional<WhitenFailure> WhitenWithoutGil(const std::string& source, const s
   return std::nullopt;
 }
 
-void Whiten(const py::object& source, const py::object& target, std::int32_t threshold,
-            bool strict, std::optional<std::int64_t> maxPixels) {
+void Whiten(const py::object& source, const py::object& target, std::int32_t threshold, bool strict,
+            std::optional<std::int64_t> maxPixels) {
   const std::string sourcePath = PathArgument(source);
   const std::string targetPath = PathArgument(target);
   const ReadOptions options = ReadOptionsFrom(strict, maxPixels);

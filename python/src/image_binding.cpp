@@ -101,8 +101,7 @@ py::array_t<std::uint8_t> Indices(Image& image) {
     return out;
   });
   if (!indices.data) {
-    throw py::value_error("the image has no palette: it is of " + std::to_string(depth) +
-                          " bits");
+    throw py::value_error("the image has no palette: it is of " + std::to_string(depth) + " bits");
   }
   return ArrayOwning(std::move(indices.data), {indices.height, indices.width});
 }
@@ -174,8 +173,8 @@ std::unique_ptr<Image> FromNumpy(const ByteArray& array, std::int32_t bitDepth,
     return true;
   });
   if (!sized) {
-    throw py::value_error("an image of " + std::to_string(width) + " x " +
-                          std::to_string(height) + " pixels cannot be made (too large)");
+    throw py::value_error("an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " pixels cannot be made (too large)");
   }
   return image;
 }
@@ -200,7 +199,8 @@ void Save(Image& image, const py::object& path) {
   const SaveResult result =
       WithoutGil(image, [&](BitmapImage& bitmap) { return bitmap.Save(name.c_str()); });
   if (result.status == SaveStatus::kOutOfMemory) throw std::bad_alloc();
-  if (result.status != SaveStatus::kSaved) RaiseOsError(result.error, Describe(result.status), name);
+  if (result.status != SaveStatus::kSaved)
+    RaiseOsError(result.error, Describe(result.status), name);
 }
 
 void RescaleImage(Image& image, const std::string& mode, std::int32_t value,
@@ -224,8 +224,7 @@ void RegisterImage(py::module_& module) {
           "width", [](Image& image) { return WithoutGil(image, &BitmapImage::Width); },
           "Pixels per row.")
       .def_property_readonly(
-          "height", [](Image& image) { return WithoutGil(image, &BitmapImage::Height); },
-          "Rows.")
+          "height", [](Image& image) { return WithoutGil(image, &BitmapImage::Height); }, "Rows.")
       .def_property_readonly(
           "bit_depth", [](Image& image) { return WithoutGil(image, &BitmapImage::BitDepth); },
           "1, 4, 8, 16, 24 or 32: the depth the image is saved at.")

@@ -92,8 +92,8 @@ void RegisterRows(py::module_& module) {
         return std::make_unique<Rows>(PathArgument(path), ReadOptionsFrom(strict, maxPixels),
                                       carriedAlpha);
       },
-      py::arg("path"), py::kw_only(), py::arg("strict") = false,
-      py::arg("max_pixels") = py::none(), py::arg("carried_alpha") = false,
+      py::arg("path"), py::kw_only(), py::arg("strict") = false, py::arg("max_pixels") = py::none(),
+      py::arg("carried_alpha") = false,
       "Opens a BMP file for reading row by row (see korvel.Rows), for pictures too large to "
       "load whole. Raises as korvel.load does.");
 }
