@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/report.hpp"
+#include "platform/atomic_replace.hpp"
 
 namespace korvel::cli {
 
@@ -30,10 +31,8 @@ struct FileIdentity {
 // The longest path the system opens, in bytes without the terminating NUL (PATH_MAX - 1).
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
-// The last part of a path, after its last separator ("" for "dir/"), and the part before it
-// ("." when there is none).
-std::string BaseNameOf(const std::string& path);
-std::string DirectoryOf(const std::string& path);
+using platform::BaseNameOf;
+using platform::DirectoryOf;
 
 // The arguments after the program's name, as the narrow strings the toolkit's file functions
 // take. On Windows they are read as UTF-16 from the process's command line (argv holds them

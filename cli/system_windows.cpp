@@ -13,23 +13,13 @@
 
 #include "cli/report.hpp"
 #include "cli/system.hpp"
-#include "cli/windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 namespace korvel::cli {
 
-// Separators are "/" and "\\"; a drive's colon ends a name too ("C:name").
-std::string BaseNameOf(const std::string& path) {
-  const std::string::size_type cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// A root keeps its separator ("C:\\", "/").
-std::string DirectoryOf(const std::string& path) {
-  const std::string::size_type cut = path.find_last_of("/\\:");
-  if (cut == std::string::npos) return ".";
-  if (cut == 0 || (cut <= 2 && path[1] == ':')) return path.substr(0, cut + 1);
-  return path.substr(0, cut);
-}
+using platform::ErrorText;
+using platform::NarrowFromWide;
+using platform::WideFromNarrow;
 
 std::optional<std::vector<std::string>> CommandArguments(int, char**, std::string& problem) {
   int count = 0;
