@@ -57,12 +57,11 @@ void RaiseBmpError(const std::string& reason, const std::string& path) {
   throw py::error_already_set();
 }
 
-void RaiseOsError(int error, const std::string& reason, const std::string& path) {
+void RaiseOsError(int error, const std::string& text, const std::string& path) {
   const int code = error != 0 ? error : EIO;
-  const std::string text = error != 0 ? std::strerror(error) : reason;
   // OSError(errno, text, filename) answers the subclass of errno, as open() raises it.
-  py::object exception =
-      py::reinterpret_borrow<py::object>(PyExc_OSError)(code, text, FileName(path));
+  py::object exception = py::reinterpret_borrow<py::object>(PyExc_OSError)(
+      code, text.empty() ? std::string(std::strerror(code)) : text, FileName(path));
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
   throw py::error_already_set();
 }

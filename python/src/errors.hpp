@@ -23,8 +23,8 @@ ReadOptions ReadOptionsFrom(bool strict, const std::optional<std::int64_t>& maxP
 
 // Raise korvel.BmpError(reason) with .reason and .filename; never return.
 [[noreturn]] void RaiseBmpError(const std::string& reason, const std::string& path);
-// Raise the OSError subclass of errno (FileNotFoundError for ENOENT...) with .filename; a
-// failure the system gave no errno for carries `reason` as its text and errno EIO.
-[[noreturn]] void RaiseOsError(int error, const std::string& reason, const std::string& path);
+// Raise the OSError subclass of errno (FileNotFoundError for ENOENT...) with .filename; its text
+// is `text`, or the system's for errno when `text` is empty. No errno (0) raises EIO.
+[[noreturn]] void RaiseOsError(int error, const std::string& text, const std::string& path);
 
 }  // namespace korvel::python

@@ -2,16 +2,17 @@
 
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "cli/atomic_file.hpp"
 #include "errors.hpp"
 #include "korvel/bmp/header_inspection.hpp"
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/pallisk.h"
 #include "ops/one_pass_whitening.hpp"
+#include "platform/atomic_replace.hpp"
 
 namespace py = pybind11;
 
@@ -36,6 +37,26 @@ std::int32_t CallPallisk(const py::object& source, const py::object& target,
   return Pallisk(sourcePath.c_str(), targetPath.c_str(), threshold);
 }
 
+// The errno that tells a failed replacement: the system's, else the writer's, else the one
+// that names the problem.
+int ReplaceErrno(const platform::ReplaceResult& result, int writeError) {
+  using platform::ReplaceProblem;
+  if (result.error != 0) return result.error;
+  if (writeError != 0) return writeError;
+  switch (result.problem) {
+    case ReplaceProblem::kDanglingLink:
+      return ENOENT;
+    case ReplaceProblem::kLinkLoop:
+      return ELOOP;
+    case ReplaceProblem::kDirectory:
+      return EISDIR;
+    case ReplaceProblem::kInterrupted:
+      return EINTR;
+    default:
+      return EIO;
+  }
+}
+
 // Why a whitening failed, found without the GIL and raised with it.
 struct WhitenFailure {
   bool bmp = false;  // the source was refused, else an I/O failure
@@ -53,20 +74,20 @@ std::optional<WhitenFailure> WhitenWithoutGil(const std::string& source, const s
   const LoadStatus status = job->Open(source.c_str(), options.maxPixels, &openError);
   if (status == LoadStatus::kOutOfMemory) throw std::bad_alloc();
   if (status == LoadStatus::kCannotOpen) {
-    return WhitenFailure{false, openError, Describe(status), source};
+    return WhitenFailure{false, openError, "", source};
   }
   if (status != LoadStatus::kLoaded) return WhitenFailure{true, 0, Describe(status), source};
   int writeError = 0;
-  const cli::FileResult failed =
-      cli::WriteAtomically(target, [&](std::FILE* file) -> cli::WriteFailure {
+  const platform::ReplaceResult replaced =
+      platform::ReplaceAtomically(target, [&](std::FILE* file) -> platform::WriteFailure {
         const bool written = job->WriteTo(file, threshold, &writeError);
         // The source is closed before the rename: Windows replaces no file that is open.
         job.reset();
         if (written) return std::nullopt;
         return writeError != 0 ? std::strerror(writeError) : "unknown error";
       });
-  if (failed) return WhitenFailure{false, writeError, failed->reason, target};
-  return std::nullopt;
+  if (replaced.ok()) return std::nullopt;
+  return WhitenFailure{false, ReplaceErrno(replaced, writeError), replaced.reason, target};
 }
 
 void Whiten(const py::object& source, const py::object& target, std::int32_t threshold, bool strict,
@@ -94,7 +115,7 @@ py::dict Inspect(const py::object& path) {
     py::gil_scoped_release release;
     bytes = ReadHeadersOf(name.c_str(), file, info, &openError);
   }
-  if (bytes < 0) RaiseOsError(openError, "cannot open the file", name);
+  if (bytes < 0) RaiseOsError(openError, "", name);
   py::dict headers;
   headers["header_bytes"] = bytes;
   headers["bfType"] = file.bfType;

@@ -188,7 +188,7 @@ std::unique_ptr<Image> Load(const py::object& path, bool strict,
   const LoadStatus status = WithoutGil(*image, [&](BitmapImage& bitmap) {
     return bitmap.Load(name.c_str(), options.maxPixels, &openError);
   });
-  if (status == LoadStatus::kCannotOpen) RaiseOsError(openError, Describe(status), name);
+  if (status == LoadStatus::kCannotOpen) RaiseOsError(openError, "", name);
   if (status == LoadStatus::kOutOfMemory) throw std::bad_alloc();
   if (status != LoadStatus::kLoaded) RaiseBmpError(Describe(status), name);
   return image;
@@ -200,7 +200,7 @@ void Save(Image& image, const py::object& path) {
       WithoutGil(image, [&](BitmapImage& bitmap) { return bitmap.Save(name.c_str()); });
   if (result.status == SaveStatus::kOutOfMemory) throw std::bad_alloc();
   if (result.status != SaveStatus::kSaved)
-    RaiseOsError(result.error, Describe(result.status), name);
+    RaiseOsError(result.error, result.error != 0 ? "" : Describe(result.status), name);
 }
 
 void RescaleImage(Image& image, const std::string& mode, std::int32_t value,

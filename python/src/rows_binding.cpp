@@ -32,7 +32,7 @@ class Rows {
       status = reader_.Open(path.c_str());
       openError = errno;
     }
-    if (status == LoadStatus::kCannotOpen) RaiseOsError(openError, Describe(status), path);
+    if (status == LoadStatus::kCannotOpen) RaiseOsError(openError, "", path);
     if (status == LoadStatus::kOutOfMemory) throw std::bad_alloc();
     if (status != LoadStatus::kLoaded) RaiseBmpError(Describe(status), path);
     if (std::int64_t{reader_.Width()} * reader_.Height() > options.maxPixels) {

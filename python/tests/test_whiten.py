@@ -68,6 +68,11 @@ def make_picture(d: Path) -> Path:
     return random_picture(d / "picture.bmp", 24)
 
 
+def dangling_link(d: Path) -> Path:
+    (d / "link.bmp").symlink_to(d / "nowhere" / "x.bmp")
+    return d / "link.bmp"
+
+
 # (name, source maker, target maker, keyword arguments, exception, errno, file that is named,
 #  words of the reason)
 FAILURES = [
@@ -79,10 +84,12 @@ FAILURES = [
      errno.EISDIR, "source", None),
     ("over max_pixels", make_picture, lambda d: d / "out.bmp", {"max_pixels": 37 * 23 - 1},
      korvel.BmpError, None, "source", "limit"),
-    ("target folder missing", make_picture, lambda d: d / "no" / "out.bmp", {}, OSError, None,
+    ("target folder missing", make_picture, lambda d: d / "no" / "out.bmp", {},
+     FileNotFoundError, errno.ENOENT, "target", None),
+    ("target is a directory", make_picture, lambda d: d, {}, IsADirectoryError, errno.EISDIR,
      "target", None),
-    ("target is a directory", make_picture, lambda d: d, {}, OSError, None, "target",
-     "directory"),
+    ("target is a dangling link", make_picture, dangling_link, {}, FileNotFoundError,
+     errno.ENOENT, "target", None),
 ]
 
 
