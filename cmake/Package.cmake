@@ -71,8 +71,6 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "${KORVEL_PYTHON_DEB_DEPENDS}, libkorvelpallisk1 (= ${KORVEL_DEB_VERSION})")
     set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed")
-    # An extension module, not a library others link: no shlibs file.
-    set(CPACK_DEBIAN_PYTHON_PACKAGE_GENERATE_SHLIBS OFF)
     set(CPACK_DEBIAN_PYTHON_DESCRIPTION "KorvelPallisk BMP toolkit for Python and NumPy\n${about}"
       "This package holds the korvel module: whitening with the command's bytes,\n"
       "images as NumPy arrays, row streaming, and korvel.distributed for Dask.")
