@@ -14,13 +14,6 @@ std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv, 
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
-}
-
 bool IsTerminal(std::FILE* stream) {
   return isatty(fileno(stream)) == 1;
 }

@@ -38,20 +38,6 @@ std::optional<std::vector<std::string>> CommandArguments(int, char**, std::strin
   return args;
 }
 
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  // FILE_FLAG_BACKUP_SEMANTICS opens directories too; links are followed.
-  const HANDLE file = CreateFileW(WideFromNarrow(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!known) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
-}
-
 // A console that understands the escape sequences the progress line uses (Windows 10 and
 // later, once asked); an older console gets no progress line rather than raw escapes.
 bool IsTerminal(std::FILE* stream) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "korvel/image/limits.hpp"
+#include "korvel/ops/describe.hpp"
 
 namespace py = pybind11;
 
@@ -45,6 +46,18 @@ ReadOptions ReadOptionsFrom(bool strict, const std::optional<std::int64_t>& maxP
     options.maxPixels = *maxPixels;
   }
   return options;
+}
+
+void RaiseLoadFailure(const LoadResult& result, const std::string& path) {
+  switch (result.status) {
+    case LoadStatus::kCannotOpen:
+    case LoadStatus::kReadFailed:
+      RaiseOsError(result.error, "", path);
+    case LoadStatus::kOutOfMemory:
+      throw std::bad_alloc();
+    default:
+      RaiseBmpError(Describe(result.status), path);
+  }
 }
 
 void RaiseBmpError(const std::string& reason, const std::string& path) {

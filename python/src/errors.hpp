@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "korvel/bmp/load_status.hpp"
 #include "korvel/bmp/read_options.hpp"
 
 namespace korvel::python {
@@ -20,6 +21,10 @@ std::string PathArgument(const pybind11::handle& path);
 // strict and max_pixels as the reader's options; max_pixels None is the library's own limit,
 // and a limit below 1 or above it is a ValueError.
 ReadOptions ReadOptionsFrom(bool strict, const std::optional<std::int64_t>& maxPixels);
+
+// Raise what a failed read of `path` is in Python: OSError for the system's failures (open, read),
+// MemoryError, or korvel.BmpError with the toolkit's reason for a file it refuses.
+[[noreturn]] void RaiseLoadFailure(const LoadResult& result, const std::string& path);
 
 // Raise korvel.BmpError(reason) with .reason and .filename; never return.
 [[noreturn]] void RaiseBmpError(const std::string& reason, const std::string& path);

@@ -10,8 +10,9 @@
 #include "errors.hpp"
 #include "korvel/bmp/header_inspection.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/ops/describe.hpp"
+#include "korvel/ops/whitening_job.hpp"
 #include "korvel/pallisk.h"
-#include "ops/one_pass_whitening.hpp"
 #include "platform/atomic_replace.hpp"
 
 namespace py = pybind11;
@@ -57,37 +58,37 @@ int ReplaceErrno(const platform::ReplaceResult& result, int writeError) {
   }
 }
 
-// Why a whitening failed, found without the GIL and raised with it.
+// Why a whitening failed, found without the GIL and raised with it: the source's failure, else
+// the target's.
 struct WhitenFailure {
-  bool bmp = false;  // the source was refused, else an I/O failure
-  int error = 0;
-  std::string reason;
-  std::string file;
+  LoadResult source;
+  int targetError = 0;
+  std::string targetReason;
 };
 
 std::optional<WhitenFailure> WhitenWithoutGil(const std::string& source, const std::string& target,
                                               std::int32_t threshold, const ReadOptions& options) {
-  // The command's job: one pass over the source's rows into a temporary file renamed over the
-  // target, so a target that is the source itself is never written while it is read.
-  std::optional<OnePassWhitening> job(std::in_place);
-  int openError = 0;
-  const LoadStatus status = job->Open(source.c_str(), options.maxPixels, &openError);
-  if (status == LoadStatus::kOutOfMemory) throw std::bad_alloc();
-  if (status == LoadStatus::kCannotOpen) {
-    return WhitenFailure{false, openError, "", source};
-  }
-  if (status != LoadStatus::kLoaded) return WhitenFailure{true, 0, Describe(status), source};
-  int writeError = 0;
+  // The command's way: one pass over the source's rows into a temporary file renamed over the
+  // target, so a target that is the source itself is never written while it is read, and a
+  // failure midway leaves the old target as it was.
+  WhiteningJob job;
+  const LoadResult opened = job.Open(source.c_str(), options);
+  if (opened.status != LoadStatus::kLoaded) return WhitenFailure{opened, 0, {}};
+  WhitenResult result;
   const platform::ReplaceResult replaced =
       platform::ReplaceAtomically(target, [&](std::FILE* file) -> platform::WriteFailure {
-        const bool written = job->WriteTo(file, threshold, &writeError);
-        // The source is closed before the rename: Windows replaces no file that is open.
-        job.reset();
-        if (written) return std::nullopt;
-        return writeError != 0 ? std::strerror(writeError) : "unknown error";
+        result = job.WriteTo(file, threshold);
+        job.Close();  // Windows renames onto no file that is open
+        if (result.Whitened()) return std::nullopt;
+        if (result.source != LoadStatus::kLoaded) return std::string(Describe(result.source));
+        return result.error != 0 ? std::strerror(result.error) : Describe(result.target);
       });
+  // A source that failed midway is the source's fault, whatever the replacement says.
+  if (result.source != LoadStatus::kLoaded) {
+    return WhitenFailure{LoadResult{result.source, result.error}, 0, {}};
+  }
   if (replaced.ok()) return std::nullopt;
-  return WhitenFailure{false, ReplaceErrno(replaced, writeError), replaced.reason, target};
+  return WhitenFailure{LoadResult{}, ReplaceErrno(replaced, result.error), replaced.reason};
 }
 
 void Whiten(const py::object& source, const py::object& target, std::int32_t threshold, bool strict,
@@ -101,8 +102,8 @@ void Whiten(const py::object& source, const py::object& target, std::int32_t thr
     failure = WhitenWithoutGil(sourcePath, targetPath, threshold, options);
   }
   if (!failure) return;
-  if (failure->bmp) RaiseBmpError(failure->reason, failure->file);
-  RaiseOsError(failure->error, failure->reason, failure->file);
+  if (failure->source.status != LoadStatus::kLoaded) RaiseLoadFailure(failure->source, sourcePath);
+  RaiseOsError(failure->targetError, failure->targetReason, targetPath);
 }
 
 py::dict Inspect(const py::object& path) {

@@ -17,6 +17,7 @@
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/bmp/save_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/ops/describe.hpp"
 #include "korvel/ops/rescale.hpp"
 #include "pixel_arrays.hpp"
 
@@ -184,13 +185,9 @@ std::unique_ptr<Image> Load(const py::object& path, bool strict,
   const std::string name = PathArgument(path);
   const ReadOptions options = ReadOptionsFrom(strict, maxPixels);
   auto image = std::make_unique<Image>();
-  int openError = 0;
-  const LoadStatus status = WithoutGil(*image, [&](BitmapImage& bitmap) {
-    return bitmap.Load(name.c_str(), options.maxPixels, &openError);
-  });
-  if (status == LoadStatus::kCannotOpen) RaiseOsError(openError, "", name);
-  if (status == LoadStatus::kOutOfMemory) throw std::bad_alloc();
-  if (status != LoadStatus::kLoaded) RaiseBmpError(Describe(status), name);
+  const LoadResult loaded =
+      WithoutGil(*image, [&](BitmapImage& bitmap) { return bitmap.Load(name.c_str(), options); });
+  if (loaded.status != LoadStatus::kLoaded) RaiseLoadFailure(loaded, name);
   return image;
 }
 

@@ -3,7 +3,6 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
-#include <cerrno>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,7 +10,7 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "korvel/bmp/row_stream.hpp"
+#include "korvel/bmp/row_files.hpp"
 #include "pixel_arrays.hpp"
 
 namespace py = pybind11;
@@ -23,41 +22,45 @@ namespace {
 class Rows {
  public:
   Rows(const std::string& path, const ReadOptions& options, bool carriedAlpha)
-      : carriedAlpha_(carriedAlpha) {
-    LoadStatus status = LoadStatus::kLoaded;
-    int openError = 0;
+      : path_(path), carriedAlpha_(carriedAlpha) {
+    LoadResult opened;
     {
       py::gil_scoped_release release;
-      errno = 0;
-      status = reader_.Open(path.c_str());
-      openError = errno;
+      opened = reader_.Open(path.c_str(), options);
     }
-    if (status == LoadStatus::kCannotOpen) RaiseOsError(openError, "", path);
-    if (status == LoadStatus::kOutOfMemory) throw std::bad_alloc();
-    if (status != LoadStatus::kLoaded) RaiseBmpError(Describe(status), path);
-    if (std::int64_t{reader_.Width()} * reader_.Height() > options.maxPixels) {
-      RaiseBmpError(Describe(LoadStatus::kOverCallerPixelLimit), path);
-    }
+    if (opened.status != LoadStatus::kLoaded) RaiseLoadFailure(opened, path);
     row_.resize(std::size_t(reader_.Width()));
     next_ = reader_.Height() - 1;
   }
 
   // (y, row): y counts from the top row, 0, and row is a (width, 4) uint8 RGBA array.
   py::tuple Next() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (next_ < 0) throw py::stop_iteration();
     const std::int32_t width = reader_.Width();
     py::array_t<std::uint8_t> array({py::ssize_t{width}, py::ssize_t{4}});
     std::uint8_t* out = array.mutable_data();
+    std::int32_t y = -1;
+    LoadResult closed;
     {
+      // The lock is taken without the GIL, so a thread waiting for it never holds the GIL that
+      // the thread holding it needs to return.
       py::gil_scoped_release release;
-      // A row the file does not hold comes back white, as loading the whole file gives it.
-      (void)reader_.ReadRow(row_.data());
-      for (std::int32_t column = 0; column < width; ++column) {
-        StoreRgba(row_[std::size_t(column)], carriedAlpha_, out + std::size_t(column) * 4);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (next_ >= 0) {
+        y = next_--;
+        // A row the file does not hold comes back white, as loading the whole file gives it.
+        (void)reader_.ReadRow(row_.data());
+        for (std::int32_t column = 0; column < width; ++column) {
+          StoreRgba(row_[std::size_t(column)], carriedAlpha_, out + std::size_t(column) * 4);
+        }
+      } else if (!closed_) {
+        closed_ = true;
+        closed = reader_.Close();
       }
     }
-    return py::make_tuple(next_--, array);
+    if (y >= 0) return py::make_tuple(y, array);
+    // A read the system failed made the rows after it white: the file's end says so.
+    if (closed.status != LoadStatus::kLoaded) RaiseLoadFailure(closed, path_);
+    throw py::stop_iteration();
   }
 
   std::int32_t Width() const { return reader_.Width(); }
@@ -65,10 +68,12 @@ class Rows {
   std::int32_t BitDepth() const { return reader_.BitDepth(); }
 
  private:
+  std::string path_;
   BmpRowReader reader_;
   std::vector<PixelBgra> row_;
   std::int32_t next_ = 0;
   bool carriedAlpha_ = false;
+  bool closed_ = false;
   std::mutex mutex_;
 };
 
