@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -20,6 +21,10 @@
 #include "korvel/ops/describe.hpp"
 #include "korvel/ops/rescale.hpp"
 #include "pixel_arrays.hpp"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace py = pybind11;
 
@@ -43,29 +48,50 @@ auto WithoutGil(Image& image, Work&& work) {
   return std::invoke(std::forward<Work>(work), image.bitmap);
 }
 
+struct FreeBytes {
+  void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+};
+using ByteBuffer = std::unique_ptr<std::uint8_t[], FreeBytes>;
+
+// Left unwritten: every byte is stored before an array shows it. A large buffer starts on a
+// 2 MiB boundary and asks for transparent huge pages, as the image's own grid does: filling 48
+// MB of fresh 4 KiB pages costs more here than the copy itself.
+ByteBuffer UninitialisedBytes(std::size_t count) {
+  void* storage = nullptr;
+#if defined(__linux__)
+  constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+  if (count >= kHugePageBytes) {
+    const std::size_t rounded = (count + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+    storage = std::aligned_alloc(kHugePageBytes, rounded);
+    if (storage != nullptr) madvise(storage, rounded, MADV_HUGEPAGE);
+  }
+#endif
+  if (storage == nullptr) storage = std::malloc(count == 0 ? 1 : count);
+  if (storage == nullptr) throw std::bad_alloc();
+  return ByteBuffer(static_cast<std::uint8_t*>(storage));
+}
+
 // An array over bytes allocated without the GIL, which it then owns.
-py::array_t<std::uint8_t> ArrayOwning(std::unique_ptr<std::uint8_t[]> bytes,
-                                      std::vector<py::ssize_t> shape) {
+py::array_t<std::uint8_t> ArrayOwning(ByteBuffer bytes, std::vector<py::ssize_t> shape) {
   std::uint8_t* data = bytes.get();
-  py::capsule owner(bytes.release(), [](void* p) { delete[] static_cast<std::uint8_t*>(p); });
+  py::capsule owner(bytes.release(), [](void* p) { std::free(p); });
   return py::array_t<std::uint8_t>(std::move(shape), data, owner);
 }
 
 struct Bytes {
-  std::unique_ptr<std::uint8_t[]> data;
+  ByteBuffer data;
   std::int32_t height = 0;
   std::int32_t width = 0;
 };
 
 // Columns copied together: each of them is read downwards while rows of the array fill in.
-constexpr std::int32_t kColumnTile = 16;
+constexpr std::int32_t kColumnTile = 64;
 
 py::array_t<std::uint8_t> ToNumpy(Image& image, bool carriedAlpha) {
   Bytes pixels = WithoutGil(image, [&](const BitmapImage& bitmap) {
     const std::int32_t width = bitmap.Width();
     const std::int32_t height = bitmap.Height();
-    Bytes out{std::make_unique<std::uint8_t[]>(std::size_t(width) * std::size_t(height) * 4),
-              height, width};
+    Bytes out{UninitialisedBytes(std::size_t(width) * std::size_t(height) * 4), height, width};
     // The image is stored column by column, the array row by row.
     for (std::int32_t first = 0; first < width; first += kColumnTile) {
       const std::int32_t last = std::min(width, first + kColumnTile);
@@ -89,8 +115,7 @@ py::array_t<std::uint8_t> Indices(Image& image) {
     if (!bitmap.HasPalette()) return Bytes{};
     const std::int32_t width = bitmap.Width();
     const std::int32_t height = bitmap.Height();
-    Bytes out{std::make_unique<std::uint8_t[]>(std::size_t(width) * std::size_t(height)), height,
-              width};
+    Bytes out{UninitialisedBytes(std::size_t(width) * std::size_t(height)), height, width};
     // The index each pixel is saved with.
     for (std::int32_t column = 0; column < width; ++column) {
       const PixelBgra* pixels = bitmap.Column(column);
@@ -111,7 +136,7 @@ std::optional<py::array_t<std::uint8_t>> Palette(Image& image) {
   Bytes entries = WithoutGil(image, [&](const BitmapImage& bitmap) {
     if (!bitmap.HasPalette()) return Bytes{};
     const std::int32_t count = bitmap.ColorCount();
-    Bytes out{std::make_unique<std::uint8_t[]>(std::size_t(count) * 3), count, 3};
+    Bytes out{UninitialisedBytes(std::size_t(count) * 3), count, 3};
     for (std::int32_t index = 0; index < count; ++index) {
       const PixelBgra entry = bitmap.PaletteEntry(index);
       out.data[std::size_t(index) * 3] = entry.red;

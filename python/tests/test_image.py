@@ -251,3 +251,30 @@ def test_inspect_reports_how_much_of_a_short_file_it_read(tmp_path):
     assert header["header_bytes"] == 4 and header["bfType"] == 0x4D42
     with pytest.raises(FileNotFoundError):
         korvel.inspect(tmp_path / "missing.bmp")
+
+
+def test_threads_sharing_one_image_or_rows_iterator_each_get_whole_answers(tmp_path):
+    # The GIL is released inside every call, so the module's own locks keep a shared image or
+    # iterator consistent: each row is handed out once, and arrays are never half-made.
+    import threading
+
+    source = random_picture(tmp_path / "source.bmp", 24, width=400, height=300)
+    image = korvel.load(source)
+    expected = image.to_numpy()
+    rows = korvel.rows(source)
+    seen: list[int] = []
+    arrays_ok: list[bool] = []
+
+    def work() -> None:
+        for y, row in rows:
+            seen.append(y)
+            arrays_ok.append(np.array_equal(row, expected[y]))
+        arrays_ok.append(np.array_equal(image.to_numpy(), expected))
+
+    threads = [threading.Thread(target=work) for _ in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(timeout=60)
+    assert sorted(seen) == list(range(300))
+    assert all(arrays_ok) and len(arrays_ok) == 304
