@@ -40,4 +40,10 @@ FileResult OpenSource(OnePassWhitening& job, const std::string& source, std::int
   });
 }
 
+FileResult OpenSource(RescaleJob& job, const std::string& source, std::int64_t maxPixels) {
+  return OpenWithReason(source, maxPixels, [&](int* openError) {
+    return job.Open(source.c_str(), ReadOptions{Formats::kStrict, maxPixels}, openError);
+  });
+}
+
 }  // namespace korvel::cli

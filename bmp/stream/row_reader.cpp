@@ -26,9 +26,9 @@ LoadStatus RowReader::Open(const char* path, std::int64_t maxPixels, int* openEr
   return ReadHeadersAndPalette(maxPixels);
 }
 
-LoadStatus RowReader::Open(const std::uint8_t* data, std::size_t size) {
+LoadStatus RowReader::Open(const std::uint8_t* data, std::size_t size, std::int64_t maxPixels) {
   source_.AttachMemory(data, size);
-  return ReadHeadersAndPalette();
+  return ReadHeadersAndPalette(maxPixels);
 }
 
 void RowReader::StartPixels16(std::FILE* file, std::int32_t width, std::int32_t height,

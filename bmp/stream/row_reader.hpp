@@ -37,7 +37,7 @@ class RowReader {
   // open.
   LoadStatus Open(const char* path, std::int64_t maxPixels, int* openError);
   // The same from data[0 .. size - 1], which must outlive the reader.
-  LoadStatus Open(const std::uint8_t* data, std::size_t size);
+  LoadStatus Open(const std::uint8_t* data, std::size_t size, std::int64_t maxPixels = kMaxPixels);
   // The pixel part of a 16-bit file whose headers were read elsewhere: `file` stands just after
   // the 54 bytes of headers; reads the mask block at biCompression 3, skips `skip` bytes, and
   // leaves the rows to NextFileRow and NextRow. The stream stays the caller's.

@@ -16,4 +16,5 @@
 #include "korvel/image/pixel_bgra.hpp"
 #include "korvel/ops/pixel_copy.hpp"
 #include "korvel/ops/rescale.hpp"
+#include "korvel/ops/rescale_job.hpp"
 #include "korvel/ops/whiten_flat_areas.hpp"
