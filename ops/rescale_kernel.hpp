@@ -12,16 +12,10 @@
 namespace korvel::rescale_detail {
 
 // One source row spread over the result's inner columns (all but the last): for each result
-// column i, the channel bytes of its near tap (source column x0) and its far tap (x0 + 1,
-// clamped), plane by plane. Plane p of a spread row of n columns starts at p * n.
-enum SpreadPlane : int {
-  kBlueNear,
-  kBlueFar,
-  kGreenNear,
-  kGreenFar,
-  kRedNear,
-  kRedFar,
-  kSpreadPlanes
+// column i, near[i] is the source pixel at its column x0 and far[i] the one at x0 + 1 (clamped).
+struct SpreadRow {
+  const PixelBgra* near;
+  const PixelBgra* far;
 };
 
 // Per inner result column: the fraction fx of its source position, and 1.0 - fx.
@@ -35,10 +29,10 @@ struct RowKernel {
   const char* name;
   // An inner result row: taps from the source rows y0 (`top`) and y0 + 1 (`bottom`), both
   // spread. Writes out[0 .. count - 1] with alpha 0.
-  void (*innerRow)(const ColumnWeights& columns, double fy, const std::uint8_t* top,
-                   const std::uint8_t* bottom, PixelBgra* out);
+  void (*innerRow)(const ColumnWeights& columns, double fy, SpreadRow top, SpreadRow bottom,
+                   PixelBgra* out);
   // The result's last row: far × fx + near × (1 − fx) over the spread last source row.
-  void (*lastRow)(const ColumnWeights& columns, const std::uint8_t* row, PixelBgra* out);
+  void (*lastRow)(const ColumnWeights& columns, SpreadRow row, PixelBgra* out);
 };
 
 // The plain implementation, which every processor runs.

@@ -5,9 +5,9 @@
 
 namespace korvel::rescale_detail {
 
-void InnerColumns(const ColumnWeights& columns, double fy, const std::uint8_t* top,
-                  const std::uint8_t* bottom, PixelBgra* out, std::int32_t first);
-void LastRowColumns(const ColumnWeights& columns, const std::uint8_t* row, PixelBgra* out,
+void InnerColumns(const ColumnWeights& columns, double fy, SpreadRow top, SpreadRow bottom,
+                  PixelBgra* out, std::int32_t first);
+void LastRowColumns(const ColumnWeights& columns, SpreadRow row, PixelBgra* out,
                     std::int32_t first);
 
 }  // namespace korvel::rescale_detail

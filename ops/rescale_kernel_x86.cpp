@@ -9,17 +9,25 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
-#include <cstring>
-
 #include "ops/rescale_kernel_portable.hpp"
 
 namespace korvel::rescale_detail {
 namespace {
 
-std::int32_t Load4(const std::uint8_t* p) {
-  std::int32_t value;
-  std::memcpy(&value, p, 4);
-  return value;
+// Four pixels, and one channel of each as 32-bit integers (0 blue, 1 green, 2 red).
+__m128i LoadPixels(const PixelBgra* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__m128i Channel(__m128i pixels, int channel) {
+  return _mm_and_si128(_mm_srli_epi32(pixels, 8 * channel), _mm_set1_epi32(0xFF));
+}
+
+// blue | green << 8 | red << 16, alpha 0.
+void StorePixels(PixelBgra* out, __m128i blue, __m128i green, __m128i red) {
+  const __m128i pixels =
+      _mm_or_si128(blue, _mm_or_si128(_mm_slli_epi32(green, 8), _mm_slli_epi32(red, 16)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
 }
 
 // ---- SSE2: two doubles per register, four pixels per step.
@@ -28,10 +36,7 @@ struct Sse2Pair {
   __m128d lo, hi;
 };
 
-Sse2Pair Sse2Bytes(const std::uint8_t* p) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i ints =
-      _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(Load4(p)), zero), zero);
+Sse2Pair Sse2Doubles(__m128i ints) {
   return {_mm_cvtepi32_pd(ints), _mm_cvtepi32_pd(_mm_srli_si128(ints, 8))};
 }
 
@@ -40,12 +45,6 @@ __m128i Sse2Truncate(__m128d lo, __m128d hi) {
   lo = _mm_min_pd(_mm_max_pd(lo, zero), top);
   hi = _mm_min_pd(_mm_max_pd(hi, zero), top);
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
-}
-
-void Sse2StorePixels(PixelBgra* out, __m128i blue, __m128i green, __m128i red) {
-  const __m128i pixels =
-      _mm_or_si128(blue, _mm_or_si128(_mm_slli_epi32(green, 8), _mm_slli_epi32(red, 16)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pixels);
 }
 
 struct Sse2Weights {
@@ -72,22 +71,22 @@ __m128d Sse2BlueSum(const Sse2Weights& k, __m128d p00, __m128d p10, __m128d p01,
                     _mm_mul_pd(p01, k.k01));
 }
 
-void Sse2InnerRow(const ColumnWeights& columns, double fy, const std::uint8_t* top,
-                  const std::uint8_t* bottom, PixelBgra* out) {
-  const std::size_t n = std::size_t(columns.count);
+void Sse2InnerRow(const ColumnWeights& columns, double fy, SpreadRow top, SpreadRow bottom,
+                  PixelBgra* out) {
   const __m128d fyv = _mm_set1_pd(fy);
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  std::int32_t i = 0;
+  for (; i + 4 <= columns.count; i += 4) {
     const Sse2Weights lo =
         Sse2WeightsAt(_mm_loadu_pd(columns.fx + i), _mm_loadu_pd(columns.oneMinusFx + i), fyv);
     const Sse2Weights hi = Sse2WeightsAt(_mm_loadu_pd(columns.fx + i + 2),
                                          _mm_loadu_pd(columns.oneMinusFx + i + 2), fyv);
+    const __m128i q00 = LoadPixels(top.near + i), q10 = LoadPixels(top.far + i);
+    const __m128i q01 = LoadPixels(bottom.near + i), q11 = LoadPixels(bottom.far + i);
     __m128i channel[3];
     for (int c = 0; c < 3; ++c) {
-      const std::size_t nearPlane = std::size_t(2 * c) * n + i, farPlane = nearPlane + n;
-      const Sse2Pair p00 = Sse2Bytes(top + nearPlane), p10 = Sse2Bytes(top + farPlane);
-      const Sse2Pair p01 = Sse2Bytes(bottom + nearPlane), p11 = Sse2Bytes(bottom + farPlane);
-      if (c == 0) {
+      const Sse2Pair p00 = Sse2Doubles(Channel(q00, c)), p10 = Sse2Doubles(Channel(q10, c));
+      const Sse2Pair p01 = Sse2Doubles(Channel(q01, c)), p11 = Sse2Doubles(Channel(q11, c));
+      if (c == 0) {  // blue, in its own order
         channel[c] = Sse2Truncate(Sse2BlueSum(lo, p00.lo, p10.lo, p01.lo, p11.lo),
                                   Sse2BlueSum(hi, p00.hi, p10.hi, p01.hi, p11.hi));
       } else {
@@ -95,37 +94,37 @@ void Sse2InnerRow(const ColumnWeights& columns, double fy, const std::uint8_t* t
                                   Sse2Sum(hi, p00.hi, p10.hi, p01.hi, p11.hi));
       }
     }
-    Sse2StorePixels(out + i, channel[0], channel[1], channel[2]);
+    StorePixels(out + i, channel[0], channel[1], channel[2]);
   }
-  InnerColumns(columns, fy, top, bottom, out, std::int32_t(i));
+  InnerColumns(columns, fy, top, bottom, out, i);
 }
 
-void Sse2LastRow(const ColumnWeights& columns, const std::uint8_t* row, PixelBgra* out) {
-  const std::size_t n = std::size_t(columns.count);
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+void Sse2LastRow(const ColumnWeights& columns, SpreadRow row, PixelBgra* out) {
+  std::int32_t i = 0;
+  for (; i + 4 <= columns.count; i += 4) {
     const __m128d fxLo = _mm_loadu_pd(columns.fx + i), fxHi = _mm_loadu_pd(columns.fx + i + 2);
     const __m128d restLo = _mm_loadu_pd(columns.oneMinusFx + i);
     const __m128d restHi = _mm_loadu_pd(columns.oneMinusFx + i + 2);
+    const __m128i nearPixels = LoadPixels(row.near + i), farPixels = LoadPixels(row.far + i);
     __m128i channel[3];
     for (int c = 0; c < 3; ++c) {
-      const std::size_t nearPlane = std::size_t(2 * c) * n + i;
-      const Sse2Pair nearTap = Sse2Bytes(row + nearPlane), farTap = Sse2Bytes(row + nearPlane + n);
+      const Sse2Pair nearTap = Sse2Doubles(Channel(nearPixels, c));
+      const Sse2Pair farTap = Sse2Doubles(Channel(farPixels, c));
       channel[c] =
           Sse2Truncate(_mm_add_pd(_mm_mul_pd(farTap.lo, fxLo), _mm_mul_pd(nearTap.lo, restLo)),
                        _mm_add_pd(_mm_mul_pd(farTap.hi, fxHi), _mm_mul_pd(nearTap.hi, restHi)));
     }
-    Sse2StorePixels(out + i, channel[0], channel[1], channel[2]);
+    StorePixels(out + i, channel[0], channel[1], channel[2]);
   }
-  LastRowColumns(columns, row, out, std::int32_t(i));
+  LastRowColumns(columns, row, out, i);
 }
 
 // ---- AVX2: four doubles per register, four pixels per step.
 
 #define KORVEL_AVX2 __attribute__((target("avx2")))
 
-KORVEL_AVX2 __m256d Avx2Bytes(const std::uint8_t* p) {
-  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(Load4(p))));
+KORVEL_AVX2 __m256d Avx2Doubles(__m128i pixels, int channel) {
+  return _mm256_cvtepi32_pd(Channel(pixels, channel));
 }
 
 KORVEL_AVX2 __m128i Avx2Truncate(__m256d sum) {
@@ -133,23 +132,23 @@ KORVEL_AVX2 __m128i Avx2Truncate(__m256d sum) {
   return _mm256_cvttpd_epi32(sum);
 }
 
-KORVEL_AVX2 void Avx2InnerRow(const ColumnWeights& columns, double fy, const std::uint8_t* top,
-                              const std::uint8_t* bottom, PixelBgra* out) {
-  const std::size_t n = std::size_t(columns.count);
+KORVEL_AVX2 void Avx2InnerRow(const ColumnWeights& columns, double fy, SpreadRow top,
+                              SpreadRow bottom, PixelBgra* out) {
   const __m256d fyv = _mm256_set1_pd(fy);
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  std::int32_t i = 0;
+  for (; i + 4 <= columns.count; i += 4) {
     const __m256d fx = _mm256_loadu_pd(columns.fx + i);
     const __m256d k11 = _mm256_mul_pd(fx, fyv);
     const __m256d k00 =
         _mm256_add_pd(_mm256_sub_pd(_mm256_loadu_pd(columns.oneMinusFx + i), fyv), k11);
     const __m256d k10 = _mm256_sub_pd(fx, k11);
     const __m256d k01 = _mm256_sub_pd(fyv, k11);
+    const __m128i q00 = LoadPixels(top.near + i), q10 = LoadPixels(top.far + i);
+    const __m128i q01 = LoadPixels(bottom.near + i), q11 = LoadPixels(bottom.far + i);
     __m128i channel[3];
     for (int c = 0; c < 3; ++c) {
-      const std::size_t nearPlane = std::size_t(2 * c) * n + i, farPlane = nearPlane + n;
-      const __m256d p00 = Avx2Bytes(top + nearPlane), p10 = Avx2Bytes(top + farPlane);
-      const __m256d p01 = Avx2Bytes(bottom + nearPlane), p11 = Avx2Bytes(bottom + farPlane);
+      const __m256d p00 = Avx2Doubles(q00, c), p10 = Avx2Doubles(q10, c);
+      const __m256d p01 = Avx2Doubles(q01, c), p11 = Avx2Doubles(q11, c);
       __m256d sum;
       if (c == 0) {  // blue, in its own order
         sum = _mm256_add_pd(
@@ -164,28 +163,25 @@ KORVEL_AVX2 void Avx2InnerRow(const ColumnWeights& columns, double fy, const std
       }
       channel[c] = Avx2Truncate(sum);
     }
-    Sse2StorePixels(out + i, channel[0], channel[1], channel[2]);
+    StorePixels(out + i, channel[0], channel[1], channel[2]);
   }
-  InnerColumns(columns, fy, top, bottom, out, std::int32_t(i));
+  InnerColumns(columns, fy, top, bottom, out, i);
 }
 
-KORVEL_AVX2 void Avx2LastRow(const ColumnWeights& columns, const std::uint8_t* row,
-                             PixelBgra* out) {
-  const std::size_t n = std::size_t(columns.count);
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+KORVEL_AVX2 void Avx2LastRow(const ColumnWeights& columns, SpreadRow row, PixelBgra* out) {
+  std::int32_t i = 0;
+  for (; i + 4 <= columns.count; i += 4) {
     const __m256d fx = _mm256_loadu_pd(columns.fx + i);
     const __m256d rest = _mm256_loadu_pd(columns.oneMinusFx + i);
+    const __m128i nearPixels = LoadPixels(row.near + i), farPixels = LoadPixels(row.far + i);
     __m128i channel[3];
     for (int c = 0; c < 3; ++c) {
-      const std::size_t nearPlane = std::size_t(2 * c) * n + i;
-      const __m256d nearTap = Avx2Bytes(row + nearPlane), farTap = Avx2Bytes(row + nearPlane + n);
-      channel[c] =
-          Avx2Truncate(_mm256_add_pd(_mm256_mul_pd(farTap, fx), _mm256_mul_pd(nearTap, rest)));
+      channel[c] = Avx2Truncate(_mm256_add_pd(_mm256_mul_pd(Avx2Doubles(farPixels, c), fx),
+                                              _mm256_mul_pd(Avx2Doubles(nearPixels, c), rest)));
     }
-    Sse2StorePixels(out + i, channel[0], channel[1], channel[2]);
+    StorePixels(out + i, channel[0], channel[1], channel[2]);
   }
-  LastRowColumns(columns, row, out, std::int32_t(i));
+  LastRowColumns(columns, row, out, i);
 }
 
 }  // namespace

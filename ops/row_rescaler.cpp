@@ -21,7 +21,7 @@ RowRescaler::RowRescaler(Size source, Size result, const RowKernel& kernel)
   }
   for (int slot = 0; slot < 2; ++slot) {
     rows_[slot].resize(std::size_t(source.width));
-    spread_[slot].resize(inner * kSpreadPlanes);
+    spread_[slot].resize(2 * inner);
   }
   out_.resize(std::size_t(result.width));
 }
@@ -30,24 +30,20 @@ const PixelBgra* RowRescaler::SourceRow(std::int32_t row) const {
   return rows_[row % 2].data();
 }
 
-const std::uint8_t* RowRescaler::Spread(std::int32_t row) {
+SpreadRow RowRescaler::Spread(std::int32_t row) {
   const int slot = row % 2;
-  std::uint8_t* spread = spread_[slot].data();
+  const std::size_t n = fx_.size();
+  PixelBgra* nearTaps = spread_[slot].data();
+  PixelBgra* farTaps = nearTaps + n;
   if (spreadOf_[slot] != row) {
     const PixelBgra* pixels = rows_[slot].data();
-    const std::size_t n = fx_.size();
     for (std::size_t i = 0; i < n; ++i) {
-      const PixelBgra nearTap = pixels[nearColumn_[i]], farTap = pixels[farColumn_[i]];
-      spread[kBlueNear * n + i] = nearTap.blue;
-      spread[kBlueFar * n + i] = farTap.blue;
-      spread[kGreenNear * n + i] = nearTap.green;
-      spread[kGreenFar * n + i] = farTap.green;
-      spread[kRedNear * n + i] = nearTap.red;
-      spread[kRedFar * n + i] = farTap.red;
+      nearTaps[i] = pixels[nearColumn_[i]];
+      farTaps[i] = pixels[farColumn_[i]];
     }
     spreadOf_[slot] = row;
   }
-  return spread;
+  return SpreadRow{nearTaps, farTaps};
 }
 
 void RowRescaler::ReadThrough(std::int32_t row, const SourceRows& next) {

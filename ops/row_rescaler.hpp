@@ -32,7 +32,7 @@ class RowRescaler {
 
  private:
   const PixelBgra* SourceRow(std::int32_t row) const;
-  const std::uint8_t* Spread(std::int32_t row);
+  SpreadRow Spread(std::int32_t row);
   void ReadThrough(std::int32_t row, const SourceRows& next);
 
   Size source_, result_;
@@ -42,7 +42,7 @@ class RowRescaler {
   std::vector<double> fx_, oneMinusFx_;
   // Source row r lives in slot r % 2, with its spread form once a result row used it.
   std::vector<PixelBgra> rows_[2];
-  std::vector<std::uint8_t> spread_[2];
+  std::vector<PixelBgra> spread_[2];  // near taps, then far taps
   std::int32_t spreadOf_[2] = {-1, -1};
   std::int32_t nextSourceRow_ = 0;
   std::vector<PixelBgra> out_;
