@@ -2,12 +2,12 @@
 
 #include <cctype>
 #include <cstring>
-#include <optional>
 
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
 #include "cli/load_source.hpp"
 #include "cli/report.hpp"
+#include "korvel/ops/describe.hpp"
 #include "korvel/ops/rescale_job.hpp"
 
 namespace korvel::cli {
@@ -23,9 +23,13 @@ bool IsMode(const std::string& mode) {
 // bytes are those of loading, rescaling and saving the whole picture.
 FileResult RescaleFile(const std::string& source, const std::string& target, char mode,
                        std::int32_t value, std::int64_t maxPixels) {
-  std::optional<RescaleJob> job(std::in_place);
-  if (FileResult failed = OpenSource(*job, source, maxPixels)) return failed;
-  if (const RescaleStatus status = job->Plan(mode, value); status != RescaleStatus::kRescaled) {
+  RescaleJob job;
+  ReadOptions options;
+  options.maxPixels = maxPixels;
+  if (FileResult failed = SourceFailure(source, job.Open(source.c_str(), options), maxPixels)) {
+    return failed;
+  }
+  if (const RescaleStatus status = job.Plan(mode, value); status != RescaleStatus::kRescaled) {
     FileError failed{source, Describe(status)};
     if (status == RescaleStatus::kOverCallerPixelLimit) {
       failed.reason += " (--max-pixels " + std::to_string(maxPixels) + ")";
@@ -33,15 +37,22 @@ FileResult RescaleFile(const std::string& source, const std::string& target, cha
     return failed;
   }
   // The target is written to a temporary file and renamed, so even a target that is the source
-  // itself is never written while the source's rows are still being read.
-  return WriteAtomically(target, [&job](std::FILE* file) -> WriteFailure {
-    int error = 0;
-    const bool written = job->WriteTo(file, &error);
+  // itself is never written while the source's rows are still being read, and a source that
+  // fails midway leaves the target as it was.
+  RescaleFileResult result;
+  FileResult written = WriteAtomically(target, [&](std::FILE* file) -> WriteFailure {
+    result = job.WriteTo(file);
     // The source is closed before the rename: Windows replaces no file that is open.
-    job.reset();
-    if (written) return std::nullopt;
-    return error != 0 ? std::strerror(error) : "unknown error";
+    job.Close();
+    if (result.source != LoadStatus::kLoaded) return std::string(Describe(result.source));
+    if (result.target == SaveStatus::kSaved) return std::nullopt;
+    return result.error != 0 ? std::strerror(result.error) : Describe(result.target);
   });
+  // A source that failed midway is the source's fault, whatever the target's message says.
+  if (result.source != LoadStatus::kLoaded) {
+    return SourceFailure(source, LoadResult{result.source, result.error}, maxPixels);
+  }
+  return written;
 }
 
 }  // namespace

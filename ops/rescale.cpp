@@ -32,7 +32,7 @@ class ColumnsToRows {
         next_(image.Height() - 1),
         blockTop_(image.Height()) {}
 
-  void operator()(PixelBgra* row) {
+  bool operator()(PixelBgra* row) {
     const std::size_t width = std::size_t(image_.Width());
     if (next_ < blockTop_) {
       blockTop_ = std::max(0, next_ - kBlockRows + 1);
@@ -44,6 +44,7 @@ class ColumnsToRows {
     }
     std::memcpy(row, &block_[std::size_t(next_ - blockTop_) * width], width * sizeof(PixelBgra));
     --next_;
+    return true;
   }
 
  private:
@@ -83,24 +84,6 @@ char ToUpper(char c) {
 }
 
 }  // namespace
-
-const char* Describe(RescaleStatus status) {
-  switch (status) {
-    case RescaleStatus::kRescaled:
-      return "rescaled";
-    case RescaleStatus::kUnknownMode:
-      return "unknown rescale mode (P, W, H or F)";
-    case RescaleStatus::kSizeOutOfRange:
-      return "rescaled size out of range (more than 2147483647)";
-    case RescaleStatus::kOverPixelLimit:
-      return "rescaled size too large (more than 2^28 pixels)";
-    case RescaleStatus::kOutOfMemory:
-      return "not enough memory to rescale the picture";
-    case RescaleStatus::kOverCallerPixelLimit:
-      return "rescaled size larger than the pixel limit given";
-  }
-  return "unknown failure";
-}
 
 RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value, std::int64_t maxPixels) {
   // Reading the source's resolution stores the default into an unset one. That happens whenever

@@ -1,63 +1,64 @@
 #include "korvel/ops/rescale_job.hpp"
 
-#include <cerrno>
-#include <functional>
 #include <new>
 #include <optional>
 
-#include "bmp/stream/row_reader.hpp"
-#include "bmp/stream/row_writer.hpp"
 #include "korvel/image/limits.hpp"
 #include "ops/rescale_geometry.hpp"
 #include "ops/row_rescaler.hpp"
+#include "platform/file_identity.hpp"
 
 namespace korvel {
 
 using rescale_detail::RowRescaler;
 using rescale_detail::Size;
 
+namespace {
+
+// Rescaling reads the source's resolution, which stores the default into an unset one.
+std::int32_t Resolution(std::int32_t pixelsPerMeter) {
+  return pixelsPerMeter != 0 ? pixelsPerMeter : DefaultPixelsPerMeter;
+}
+
+}  // namespace
+
 struct RescaleJob::Impl {
-  bmp_detail::RowReader reader;
+  BmpRowReader reader;
   ReadOptions options;
+  std::optional<platform::FileIdentity> sourceIdentity;
   std::optional<Size> result;
   std::optional<RowRescaler> rescaler;
 
   Size Source() const { return {reader.Width(), reader.Height()}; }
 
-  bmp_detail::RowFormat Format() const {
-    bmp_detail::RowFormat format;
-    format.bitDepth = 24;
-    format.width = result->width;
-    format.height = result->height;
-    format.xPixelsPerMeter = Resolution(reader.XPixelsPerMeter());
-    format.yPixelsPerMeter = Resolution(reader.YPixelsPerMeter());
-    return format;
-  }
-
-  // Rescaling reads the source's resolution, which stores the default into an unset one.
-  static std::int32_t Resolution(std::int32_t pixelsPerMeter) {
-    return pixelsPerMeter != 0 ? pixelsPerMeter : DefaultPixelsPerMeter;
-  }
-
-  bool Run(const std::function<bool(const PixelBgra*)>& write) {
+  // Rescales into `target`; then the source's read failure, if any, comes first.
+  RescaleFileResult Run(BmpRowWriter& target) {
     // A row the file's data does not hold arrives white, as a loaded image holds it.
-    return rescaler->Run([this](PixelBgra* row) { (void)reader.NextRow(row); },
-                         [&write](std::int32_t, const PixelBgra* row) { return write(row); });
+    (void)rescaler->Run(
+        [this](PixelBgra* row) {
+          (void)reader.ReadRow(row);
+          return true;
+        },
+        [&target](std::int32_t, const PixelBgra* row) { return target.WriteRow(row); });
+    const LoadResult read = reader.Close();
+    if (read.status != LoadStatus::kLoaded) {
+      return RescaleFileResult{read.status, SaveStatus::kSaved, read.error};
+    }
+    return RescaleFileResult{};
   }
 
-  // Opens the target through `open` and writes into it.
-  using OpenTarget =
-      std::function<bool(bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format)>;
-  bool Write(const OpenTarget& open, int* error) {
-    bmp_detail::RowWriter writer;
-    if (!open(writer, Format())) {
-      *error = errno;
-      return false;
+  // Opens the writer through `open`, writes and closes it.
+  template <typename Open>
+  RescaleFileResult Write(Open&& open) {
+    BmpRowWriter writer;
+    const SaveResult opened = open(writer);
+    if (opened.status != SaveStatus::kSaved) {
+      return RescaleFileResult{LoadStatus::kLoaded, opened.status, opened.error};
     }
-    (void)Run([&writer](const PixelBgra* row) { return writer.WriteRow(row); });
-    const bool closed = writer.Close();
-    *error = writer.Error();
-    return closed;
+    const RescaleFileResult written = Run(writer);
+    const SaveResult closed = writer.Close();
+    if (!written.Rescaled()) return written;
+    return RescaleFileResult{LoadStatus::kLoaded, closed.status, closed.error};
   }
 };
 
@@ -66,17 +67,20 @@ RescaleJob::~RescaleJob() = default;
 RescaleJob::RescaleJob(RescaleJob&&) noexcept = default;
 RescaleJob& RescaleJob::operator=(RescaleJob&&) noexcept = default;
 
-LoadStatus RescaleJob::Open(const char* sourcePath, const ReadOptions& options, int* openError) {
+LoadResult RescaleJob::Open(const char* sourcePath, const ReadOptions& options) {
   impl_.reset(new Impl);
   impl_->options = options;
-  return impl_->reader.Open(sourcePath, options.maxPixels, openError);
+  const LoadResult opened = impl_->reader.Open(sourcePath, options);
+  if (opened.status == LoadStatus::kLoaded)
+    impl_->sourceIdentity = platform::IdentityOf(sourcePath);
+  return opened;
 }
 
 LoadStatus RescaleJob::Open(const std::uint8_t* data, std::size_t size,
                             const ReadOptions& options) {
   impl_.reset(new Impl);
   impl_->options = options;
-  return impl_->reader.Open(data, size, options.maxPixels);
+  return impl_->reader.Open(data, size, options);
 }
 
 RescaleStatus RescaleJob::Plan(char mode, std::int32_t value) {
@@ -107,34 +111,35 @@ std::int32_t RescaleJob::Height() const {
   return impl_->result ? impl_->result->height : 0;
 }
 std::int32_t RescaleJob::XPixelsPerMeter() const {
-  return Impl::Resolution(impl_->reader.XPixelsPerMeter());
+  return Resolution(impl_->reader.XPixelsPerMeter());
 }
 std::int32_t RescaleJob::YPixelsPerMeter() const {
-  return Impl::Resolution(impl_->reader.YPixelsPerMeter());
+  return Resolution(impl_->reader.YPixelsPerMeter());
 }
 
-bool RescaleJob::WriteTo(BmpRowWriter& target) {
-  if (!impl_->result) return false;
-  return impl_->Run([&target](const PixelBgra* row) { return target.WriteRow(row); });
+RescaleFileResult RescaleJob::WriteTo(BmpRowWriter& target) {
+  return impl_->Run(target);
 }
 
-bool RescaleJob::WriteTo(const char* targetPath, int* error) {
-  if (!impl_->result) return false;
-  return impl_->Write(
-      [targetPath](bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format) {
-        return writer.Open(targetPath, format);
-      },
-      error);
+RescaleFileResult RescaleJob::WriteTo(const char* targetPath) {
+  if (impl_->sourceIdentity && platform::IdentityOf(targetPath) == impl_->sourceIdentity) {
+    return RescaleFileResult{LoadStatus::kLoaded, SaveStatus::kTargetIsSource, 0};
+  }
+  return impl_->Write([&](BmpRowWriter& writer) {
+    return writer.Open(targetPath, 24, Width(), Height(), nullptr, XPixelsPerMeter(),
+                       YPixelsPerMeter());
+  });
 }
 
-bool RescaleJob::WriteTo(std::FILE* target, int* error) {
-  if (!impl_->result) return false;
-  return impl_->Write(
-      [target](bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format) {
-        writer.Open(target, format);
-        return true;
-      },
-      error);
+RescaleFileResult RescaleJob::WriteTo(std::FILE* target) {
+  return impl_->Write([&](BmpRowWriter& writer) {
+    return writer.Open(target, 24, Width(), Height(), nullptr, XPixelsPerMeter(),
+                       YPixelsPerMeter());
+  });
+}
+
+void RescaleJob::Close() {
+  (void)impl_->reader.Close();
 }
 
 }  // namespace korvel

@@ -46,13 +46,14 @@ SpreadRow RowRescaler::Spread(std::int32_t row) {
   return SpreadRow{nearTaps, farTaps};
 }
 
-void RowRescaler::ReadThrough(std::int32_t row, const SourceRows& next) {
+bool RowRescaler::ReadThrough(std::int32_t row, const SourceRows& next) {
   while (nextSourceRow_ >= row) {
     const int slot = nextSourceRow_ % 2;
-    next(rows_[slot].data());
+    if (!next(rows_[slot].data())) return false;
     spreadOf_[slot] = -1;
     --nextSourceRow_;
   }
+  return true;
 }
 
 bool RowRescaler::Run(const SourceRows& next, const ResultRows& take) {
@@ -63,7 +64,7 @@ bool RowRescaler::Run(const SourceRows& next, const ResultRows& take) {
   const std::int32_t lastColumn = result_.width - 1;
 
   // The last row, from the last source row alone; its corner takes all four bytes.
-  ReadThrough(lastSourceRow, next);
+  if (!ReadThrough(lastSourceRow, next)) return false;
   kernel_.lastRow(columns, Spread(lastSourceRow), out_.data());
   out_[std::size_t(lastColumn)] = SourceRow(lastSourceRow)[lastSourceColumn];
   if (!take(result_.height - 1, out_.data())) return false;
@@ -72,7 +73,7 @@ bool RowRescaler::Run(const SourceRows& next, const ResultRows& take) {
     const Sample y = SamplePosition(j, source_.height, result_.height);
     const std::int32_t y0 = y.whole, y1 = std::min(y.whole + 1, lastSourceRow);
     const double fy = y.fraction;
-    ReadThrough(y0, next);
+    if (!ReadThrough(y0, next)) return false;
     kernel_.innerRow(columns, fy, Spread(y0), Spread(y1), out_.data());
     // The last column, from the last source column alone.
     const PixelBgra topTap = SourceRow(y0)[lastSourceColumn];

@@ -21,19 +21,20 @@ class RowRescaler {
   // Throws std::bad_alloc when its rows cannot be allocated (a few rows of either width).
   RowRescaler(Size source, Size result, const RowKernel& kernel = FastestKernel());
 
-  // Fills row[0 .. source width - 1] with the next source row, bottom row first.
-  using SourceRows = std::function<void(PixelBgra* row)>;
+  // Fills row[0 .. source width - 1] with the next source row, bottom row first; false stops the
+  // run.
+  using SourceRows = std::function<bool(PixelBgra* row)>;
   // Takes result row `row` (0 is the top), bottom row first; false stops the run.
   using ResultRows = std::function<bool(std::int32_t row, const PixelBgra* pixels)>;
 
   // Produces every result row, reading source rows only as far up as they are needed (a result
-  // one row high needs only the bottom source row). False when `take` stopped it.
+  // one row high needs only the bottom source row). False when `next` or `take` stopped it.
   bool Run(const SourceRows& next, const ResultRows& take);
 
  private:
   const PixelBgra* SourceRow(std::int32_t row) const;
   SpreadRow Spread(std::int32_t row);
-  void ReadThrough(std::int32_t row, const SourceRows& next);
+  bool ReadThrough(std::int32_t row, const SourceRows& next);
 
   Size source_, result_;
   const RowKernel& kernel_;

@@ -7,6 +7,7 @@
 #include "bmp/image_io/pixel_blocks.hpp"
 #include "bmp/stream/row_reader.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel {
@@ -30,6 +31,7 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
     case LoadStatus::kNotBmp:  // the image is not touched
       return opened;
     case LoadStatus::kTruncatedHeader:
+    case LoadStatus::kReadFailed:
       return reset(opened);
     default:
       break;
@@ -63,6 +65,8 @@ LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadSt
           decoder.DecodeSpan(bytes + rowLength * std::size_t(k), first, count, pixels);
         });
   }
+  // A read the system failed is not short data: the rows after it are not white, they are lost.
+  if (reader.Error() != 0) return reset(LoadStatus::kReadFailed);
   return LoadStatus::kLoaded;
 }
 
@@ -73,20 +77,25 @@ bool BitmapImage::LoadFromFile(const char* path) {
 }
 
 LoadStatus BitmapImage::Load(const char* path) {
-  bmp_detail::RowReader reader;
-  const LoadStatus opened = reader.Open(path);
-  return LoadThrough(*this, reader, opened);
+  return Load(path, ReadOptions{}).status;
 }
 
-LoadStatus BitmapImage::Load(const char* path, std::int64_t maxPixels, int* openError) {
+LoadResult BitmapImage::Load(const char* path, const ReadOptions& options) {
   bmp_detail::RowReader reader;
-  const LoadStatus opened = reader.Open(path, maxPixels, openError);
-  return LoadThrough(*this, reader, opened);
+  const LoadStatus opened = reader.Open(path, options);
+  const LoadStatus status = LoadThrough(*this, reader, opened);
+  const bool withError = status == LoadStatus::kCannotOpen || status == LoadStatus::kReadFailed;
+  return LoadResult{status, withError ? reader.Error() : 0};
 }
 
 LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size) {
+  return Load(data, size, ReadOptions{});
+}
+
+LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size,
+                             const ReadOptions& options) {
   bmp_detail::RowReader reader;
-  const LoadStatus opened = reader.Open(data, size);
+  const LoadStatus opened = reader.Open(data, size, options);
   return LoadThrough(*this, reader, opened);
 }
 

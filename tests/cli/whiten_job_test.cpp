@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "korvel/image/limits.hpp"
 #include "tests/cli/cli_fixture.hpp"
 
 namespace korvel::test {
@@ -48,7 +49,7 @@ TEST(WhitenJob, RefusedSourceGivesOneLineNamingFileAndReasonAndWritesNothing) {
   const struct {
     const char* name;
     std::optional<std::string> bytes;  // nullopt: the file does not exist
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {"missing", std::nullopt, "cannot open the file (No such file or directory)"},
       {"text", std::string("just some text, long enough to fill both BMP headers ....."),
@@ -59,7 +60,8 @@ TEST(WhitenJob, RefusedSourceGivesOneLineNamingFileAndReasonAndWritesNothing) {
       {"rle8", rle8.Build(), "unsupported compression"},
       {"topdown", topDown.Build(), "bad dimensions"},
       {"zerowidth", zeroWidth.Build(), "bad dimensions"},
-      {"huge", huge.Build(), "picture too large (more than 2^28 pixels)"},
+      {"huge", huge.Build(),
+       "picture too large (more than " + std::to_string(kMaxPixels) + " pixels)"},
   };
   const TempDir dir;
   for (const auto& c : cases) {

@@ -59,6 +59,7 @@ std::vector<PixelBgra> RescaleRows(const BitmapImage& source, Size result,
         EXPECT_GE(nextRow, 0) << "read past the top source row";
         for (std::int32_t c = 0; c < source.Width(); ++c) row[c] = source.PixelValue(c, nextRow);
         --nextRow;
+        return true;
       },
       [&](std::int32_t row, const PixelBgra* pixels) {
         EXPECT_EQ(row, expectedRow--) << "result rows come bottom row first, one by one";

@@ -15,9 +15,14 @@ enum class LoadStatus : int {
   kOverPixelLimit,          // width x height above kMaxPixels
   kOutOfMemory,             // the pixel grid could not be allocated
   kOverCallerPixelLimit,    // width x height above the limit the caller gave Load
+  kReadFailed,              // the system failed a read (an I/O error), unlike data that ends
 };
 
-// A short lower-case phrase for messages, such as "not a BMP file".
-const char* Describe(LoadStatus status);
+// A status with the system's errno of its failure: for kCannotOpen and kReadFailed (0 when the
+// system gave none), 0 for every other status.
+struct LoadResult {
+  LoadStatus status = LoadStatus::kLoaded;
+  int error = 0;
+};
 
 }  // namespace korvel

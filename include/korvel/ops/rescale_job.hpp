@@ -12,10 +12,23 @@
 
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/bmp/read_options.hpp"
-#include "korvel/bmp/row_stream.hpp"
+#include "korvel/bmp/row_files.hpp"
+#include "korvel/bmp/save_status.hpp"
 #include "korvel/ops/rescale.hpp"
 
 namespace korvel {
+
+// How writing a rescaled file ended. `source` says why the source failed (kLoaded when it did
+// not: a read that fails midway is kReadFailed), `target` why the target failed (kSaved when it
+// did not), and `error` carries the system's errno of the failure (0 when none or the system gave
+// none). A source failure is reported first: the target then holds nothing of use.
+struct RescaleFileResult {
+  LoadStatus source = LoadStatus::kLoaded;
+  SaveStatus target = SaveStatus::kSaved;
+  int error = 0;
+
+  bool Rescaled() const { return source == LoadStatus::kLoaded && target == SaveStatus::kSaved; }
+};
 
 class RescaleJob {
  public:
@@ -24,11 +37,9 @@ class RescaleJob {
   RescaleJob(RescaleJob&&) noexcept;
   RescaleJob& operator=(RescaleJob&&) noexcept;
 
-  // Opens the source and reads its headers and palette, answering what loading it would;
-  // options.maxPixels also bounds the result (see Plan). *openError, when given, receives the
-  // errno of a failed open.
-  [[nodiscard]] LoadStatus Open(const char* sourcePath, const ReadOptions& options = {},
-                                int* openError = nullptr);
+  // Opens the source through a BmpRowReader, with Load's answers (options.maxPixels refuses a
+  // larger picture before anything is allocated; it also bounds the result, see Plan).
+  [[nodiscard]] LoadResult Open(const char* sourcePath, const ReadOptions& options = {});
   // The same from a file's bytes in memory, which must outlive the job.
   [[nodiscard]] LoadStatus Open(const std::uint8_t* data, std::size_t size,
                                 const ReadOptions& options = {});
@@ -38,21 +49,26 @@ class RescaleJob {
   // few rows the job holds (kOutOfMemory when it cannot). Nothing is read yet. Call after Open
   // answered kLoaded.
   [[nodiscard]] RescaleStatus Plan(char mode, std::int32_t value);
-  // The result's header, valid once Plan answered kRescaled: open a BmpRowWriter at 24 bits with
-  // these to receive it.
+  // The result's header, once Plan answered kRescaled: a BmpRowWriter opened at 24 bits with
+  // these, and no palette, receives it.
   std::int32_t Width() const;
   std::int32_t Height() const;
   std::int32_t XPixelsPerMeter() const;
   std::int32_t YPixelsPerMeter() const;
 
   // Writes every result row, bottom row first, into `target`, opened as said above; the caller
-  // closes it. False when a row could not be written. Call once, after Plan answered kRescaled.
-  [[nodiscard]] bool WriteTo(BmpRowWriter& target);
-  // Creates targetPath ("wb") and writes the whole file. False when the target cannot be
-  // created, or any write or the close fails; *error then holds the errno of the first failure.
-  [[nodiscard]] bool WriteTo(const char* targetPath, int* error);
-  // The same into an open stream at its position; the stream stays the caller's, who closes it.
-  [[nodiscard]] bool WriteTo(std::FILE* target, int* error);
+  // closes it. Call once, after Plan answered kRescaled.
+  [[nodiscard]] RescaleFileResult WriteTo(BmpRowWriter& target);
+  // Creates targetPath ("wb") and writes the whole file. A target that is the source is refused
+  // (kTargetIsSource) before it is touched: writing it would destroy the rows still to come. A
+  // source that fails midway leaves an incomplete target, so a caller who must keep the old
+  // target writes to a temporary file through the overload below and renames it.
+  [[nodiscard]] RescaleFileResult WriteTo(const char* targetPath);
+  // The same into an open stream at its position. The stream stays the caller's: bytes still
+  // buffered when this answers reach the file, or fail to, only when the caller closes it.
+  [[nodiscard]] RescaleFileResult WriteTo(std::FILE* target);
+  // Closes the source; Windows replaces no file that is open.
+  void Close();
 
  private:
   struct Impl;
