@@ -2,6 +2,7 @@
 
 #include "cli/arguments.hpp"
 #include "cli/report.hpp"
+#include "cli/system.hpp"
 
 namespace korvel::cli {
 namespace {
@@ -99,7 +100,9 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   const auto threshold = ParseInt32(positional[0], "threshold", problem);
   if (!threshold) return std::nullopt;
   options.threshold = *threshold;
-  options.sources.assign(positional.begin() + 1, positional.end());
+  for (auto word = positional.begin() + 1; word != positional.end(); ++word) {
+    for (std::string& source : ExpandWildcards(*word)) options.sources.push_back(std::move(source));
+  }
   // A list may be empty (nothing to do); a command line without any source is a mistake.
   if (options.sources.empty() && options.lists.empty()) {
     problem = "batch mode needs at least one SOURCE (or a --list FILE)";
