@@ -110,13 +110,13 @@ py::dict Inspect(const py::object& path) {
   const std::string name = PathArgument(path);
   FileHeader file;
   InfoHeader info;
-  int openError = 0;
   std::int64_t bytes = 0;
+  LoadResult read;
   {
     py::gil_scoped_release release;
-    bytes = ReadHeadersOf(name.c_str(), file, info, &openError);
+    read = ReadHeadersOf(name.c_str(), file, info, &bytes);
   }
-  if (bytes < 0) RaiseOsError(openError, "", name);
+  if (read.status != LoadStatus::kLoaded) RaiseLoadFailure(read, name);
   py::dict headers;
   headers["header_bytes"] = bytes;
   headers["bfType"] = file.bfType;
