@@ -64,7 +64,8 @@ def test_outputs_match_the_command_and_a_bad_file_stops_nothing(tmp_path, client
     assert sorted(report.done) == sorted(map(str, sources))
     for source in sources:
         run_command(pallisk_command, source, tmp_path / "expected.bmp", 25)
-        assert (tmp_path / "out" / source.name).read_bytes() == (tmp_path / "expected.bmp").read_bytes()
+        expected = (tmp_path / "expected.bmp").read_bytes()
+        assert (tmp_path / "out" / source.name).read_bytes() == expected
     # Progress: a count per file finished, and the failure on a line of its own.
     assert f"korvel: {len(sources) + 1}/{len(sources) + 1} files, 1 failed" in shown.getvalue()
     assert f"korvel: {bad}: not a BMP file\n" in shown.getvalue()

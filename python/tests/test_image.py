@@ -67,7 +67,8 @@ def compare(ours, pillow, path):
 BOTH_READ = [
     p
     for p in bmpsuite_files()
-    if read_or_none(lambda q: korvel.load(q, strict=True), p) is not None and read_or_none(pillow_rgba, p) is not None
+    if read_or_none(lambda q: korvel.load(q, strict=True), p) is not None
+    and read_or_none(pillow_rgba, p) is not None
 ]
 
 
