@@ -139,8 +139,8 @@ def bench_dask(pallisk: str, work: Path, seed: int, runs: int) -> None:
         command, distributed = alternate(batch, dask, runs)
     print("400 files of 1000x1000 at 24 bits: Dask, 2 worker processes, against "
           "`pallisk --out-dir DIR -j 2`:\n")
-    print("| pallisk -j 2 (files/s) | Dask (files/s) | throughput ratio (>= 0.8) | Dask per task (ms) "
-          "|\n|---|---|---|---|")
+    print("| pallisk -j 2 (files/s) | Dask (files/s) | throughput ratio (>= 0.8) "
+          "| Dask per task (ms) |\n|---|---|---|---|")
     print(f"| {400 / command:.0f} | {400 / distributed:.0f} | {command / distributed:.2f} | "
           f"{1000 * (distributed - command) / 400 * 2:.2f} |\n")
 

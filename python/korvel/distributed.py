@@ -247,6 +247,10 @@ def main(argv: Optional[list[str]] = None) -> int:
                 report = run(client)
     else:
         report = run(args.scheduler)
+    if report.failed and not sys.stderr.isatty():
+        # A terminal saw each failure as it came; a log gets them here.
+        for source, reason in report.failed.items():
+            print(f"korvel: {source}: {reason}", file=sys.stderr)
     if report.failed:
         print(f"korvel: {len(report.failed)} of "
               f"{len(report.done) + len(report.skipped) + len(report.failed)} files failed",

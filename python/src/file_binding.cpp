@@ -116,7 +116,7 @@ py::dict Inspect(const py::object& path) {
     py::gil_scoped_release release;
     read = ReadHeadersOf(name.c_str(), file, info, &bytes);
   }
-  if (read.status != LoadStatus::kLoaded) RaiseOsError(read.error, "", name);
+  if (read.status != LoadStatus::kLoaded) RaiseLoadFailure(read, name);
   py::dict headers;
   headers["header_bytes"] = bytes;
   headers["bfType"] = file.bfType;

@@ -44,7 +44,9 @@ def run_command(command: str, source: Path, target: Path, threshold: int) -> Non
     subprocess.run([command, str(source), str(target), str(threshold)], check=True)
 
 
-def random_picture(path: Path, depth: int, width: int = 37, height: int = 23, seed: int = 0) -> Path:
+def random_picture(
+    path: Path, depth: int, width: int = 37, height: int = 23, seed: int = 0
+) -> Path:
     """A noisy picture with flat bands, saved at `depth`: both branches of the filter occur."""
     rng = np.random.default_rng(seed + depth)
     pixels = rng.integers(0, 256, size=(height, width, 3), dtype=np.uint8)

@@ -64,7 +64,8 @@ def test_outputs_match_the_command_and_a_bad_file_stops_nothing(tmp_path, client
     assert sorted(report.done) == sorted(map(str, sources))
     for source in sources:
         run_command(pallisk_command, source, tmp_path / "expected.bmp", 25)
-        assert (tmp_path / "out" / source.name).read_bytes() == (tmp_path / "expected.bmp").read_bytes()
+        expected = (tmp_path / "expected.bmp").read_bytes()
+        assert (tmp_path / "out" / source.name).read_bytes() == expected
     # Progress: a count per file finished, and the failure on a line of its own.
     assert f"korvel: {len(sources) + 1}/{len(sources) + 1} files, 1 failed" in shown.getvalue()
     assert f"korvel: {bad}: not a BMP file\n" in shown.getvalue()
@@ -128,3 +129,17 @@ def test_a_second_run_does_only_what_an_interrupted_one_left(tmp_path, client):
     again = whiten_many(sources, out, 30, scheduler=client)
     assert again.done == [str(sources[0])] and len(again.skipped) == len(sources) - 1
     assert len(whiten_many(sources, out, 31, scheduler=client).done) == len(sources)
+
+
+def test_the_command_line_exits_non_zero_when_a_file_fails(tmp_path):
+    good = random_picture(tmp_path / "good.bmp", 8)
+    bad = tmp_path / "bad.bmp"
+    bad.write_text("not a picture, but long enough to be read as the two headers ..")
+    run = subprocess.run(
+        [sys.executable, "-m", "korvel.distributed", "--local", "1", "--out-dir",
+         str(tmp_path / "out"), "30", str(good), str(bad)],
+        capture_output=True, text=True, env=os.environ, timeout=120)
+    assert run.returncode == 1
+    assert f"korvel: {bad}: not a BMP file" in run.stderr
+    assert "korvel: 1 of 2 files failed" in run.stderr
+    assert (tmp_path / "out" / "good.bmp").exists() and not (tmp_path / "out" / "bad.bmp").exists()

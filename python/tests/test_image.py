@@ -59,14 +59,16 @@ def compare(ours, pillow, path):
         assert np.array_equal(ours, pillow)
 
 
-# Only files both readers read are compared. Pillow alone reads compressed, top-down and OS/2
-# files and 32-bit bit fields, which the strict reader refuses; the toolkit alone reads files
+# Only files both readers read are compared, through the strict reader (the whitening filter's).
+# Pillow alone reads compressed, top-down and OS/2 files and 32-bit bit fields, which the strict
+# reader refuses (the wide reader, strict=False, is for them); the toolkit alone reads files
 # Pillow refuses as damaged (short pixel data, which reads as white; odd header and palette
 # sizes; 16-bit masks other than 5-5-5 and 5-6-5, read as 5-6-5), as its own tests specify.
 BOTH_READ = [
     p
     for p in bmpsuite_files()
-    if read_or_none(lambda q: korvel.load(q), p) is not None and read_or_none(pillow_rgba, p) is not None
+    if read_or_none(lambda q: korvel.load(q, strict=True), p) is not None
+    and read_or_none(pillow_rgba, p) is not None
 ]
 
 
@@ -77,13 +79,13 @@ def test_the_suite_has_files_both_readers_read():
 
 @pytest.mark.parametrize("path", BOTH_READ, ids=suite_id)
 def test_to_numpy_matches_pillow(path):
-    compare(korvel.load(path).to_numpy(), pillow_rgba(path), path)
+    compare(korvel.load(path, strict=True).to_numpy(), pillow_rgba(path), path)
 
 
 @pytest.mark.parametrize("path", BOTH_READ, ids=suite_id)
 def test_rows_stream_what_load_gives(path):
-    whole = korvel.load(path).to_numpy()
-    rows = korvel.rows(path)
+    whole = korvel.load(path, strict=True).to_numpy()
+    rows = korvel.rows(path, strict=True)
     assert (rows.width, rows.height) == (whole.shape[1], whole.shape[0])
     seen = [(y, row.copy()) for y, row in rows]
     # Bottom row first, as files store them; each row is the image's row y.
