@@ -62,6 +62,9 @@ FileResult Inspect(const std::string& file) {
     return FileError{file,
                      std::string(Describe(read.status)) + " (" + std::strerror(read.error) + ")"};
   }
+  // With no byte at all every field would show its default, "BM" among them: a header that
+  // is not there.
+  if (got == 0) return FileError{file, "is empty: there is no header to show"};
   std::printf("%s\n", Quoted(file).c_str());
   if (got < kHeadersBytes) {
     std::printf(

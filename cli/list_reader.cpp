@@ -14,7 +14,10 @@ ListReader::~ListReader() {
 FileResult ListReader::Open() {
   errno = 0;
   file_ = source_.path == "-" ? stdin : std::fopen(source_.path.c_str(), "rb");
-  if (file_ != nullptr) return std::nullopt;
+  if (file_ != nullptr) {
+    decoder_.emplace(file_);
+    return std::nullopt;
+  }
   const int error = errno;
   return FileError{source_.path, std::string("cannot open the list file") +
                                      (error != 0 ? " (" + std::string(std::strerror(error)) + ")"
@@ -26,8 +29,12 @@ bool ListReader::Next(std::string& name, FileResult& fault) {
   const char* const entry = source_.nulSeparated ? "name " : "line ";
   name.clear();
   for (;;) {
-    const int c = std::getc(file_);
+    const int c = decoder_->Get();
     if (c == EOF) {
+      if (!decoder_->Problem().empty()) {
+        fault = FileError{source_.path, decoder_->Problem()};
+        return false;
+      }
       if (std::ferror(file_)) {
         fault = FileError{source_.path,
                           std::string("cannot read the list file (") + std::strerror(errno) + ")"};

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cli/batch_options.hpp"
+#include "cli/list_encoding.hpp"
 #include "cli/report.hpp"
 
 namespace korvel::cli {
@@ -30,6 +32,7 @@ class ListReader {
  private:
   ListSource source_;
   std::FILE* file_ = nullptr;
+  std::optional<ListDecoder> decoder_;
   std::size_t entries_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // arithmetic rounded operation by operation, without fused multiply-add, and from truncating every
 // sum.
 #include "korvel/ops/rescale.hpp"
+#include "korvel/ops/describe.hpp"
 
 #include <gtest/gtest.h>
 
