@@ -20,11 +20,17 @@ std::int32_t Resolution(std::int32_t pixelsPerMeter) {
   return pixelsPerMeter != 0 ? pixelsPerMeter : DefaultPixelsPerMeter;
 }
 
+// Writing before a successful Open and Plan: nothing is written.
+RescaleFileResult NotPlanned() {
+  return RescaleFileResult{LoadStatus::kCannotOpen, SaveStatus::kSaved, 0};
+}
+
 }  // namespace
 
 struct RescaleJob::Impl {
   BmpRowReader reader;
   ReadOptions options;
+  bool loaded = false;
   std::optional<platform::FileIdentity> sourceIdentity;
   std::optional<Size> result;
   std::optional<RowRescaler> rescaler;
@@ -71,8 +77,8 @@ LoadResult RescaleJob::Open(const char* sourcePath, const ReadOptions& options) 
   impl_.reset(new Impl);
   impl_->options = options;
   const LoadResult opened = impl_->reader.Open(sourcePath, options);
-  if (opened.status == LoadStatus::kLoaded)
-    impl_->sourceIdentity = platform::IdentityOf(sourcePath);
+  impl_->loaded = opened.status == LoadStatus::kLoaded;
+  if (impl_->loaded) impl_->sourceIdentity = platform::IdentityOf(sourcePath);
   return opened;
 }
 
@@ -80,7 +86,9 @@ LoadStatus RescaleJob::Open(const std::uint8_t* data, std::size_t size,
                             const ReadOptions& options) {
   impl_.reset(new Impl);
   impl_->options = options;
-  return impl_->reader.Open(data, size, options);
+  const LoadStatus opened = impl_->reader.Open(data, size, options);
+  impl_->loaded = opened == LoadStatus::kLoaded;
+  return opened;
 }
 
 RescaleStatus RescaleJob::Plan(char mode, std::int32_t value) {
@@ -90,6 +98,8 @@ RescaleStatus RescaleJob::Plan(char mode, std::int32_t value) {
   if (mode != 'P' && mode != 'W' && mode != 'H' && mode != 'F') {
     return RescaleStatus::kUnknownMode;
   }
+  // Without a source there is no size to scale.
+  if (!impl_->loaded) return RescaleStatus::kSizeOutOfRange;
   const std::optional<Size> size = rescale_detail::RescaledSize(mode, impl_->Source(), value);
   if (!size) return RescaleStatus::kSizeOutOfRange;
   const std::int64_t pixels = std::int64_t{size->width} * size->height;
@@ -118,10 +128,12 @@ std::int32_t RescaleJob::YPixelsPerMeter() const {
 }
 
 RescaleFileResult RescaleJob::WriteTo(BmpRowWriter& target) {
+  if (!impl_->rescaler) return NotPlanned();
   return impl_->Run(target);
 }
 
 RescaleFileResult RescaleJob::WriteTo(const char* targetPath) {
+  if (!impl_->rescaler) return NotPlanned();
   if (impl_->sourceIdentity && platform::IdentityOf(targetPath) == impl_->sourceIdentity) {
     return RescaleFileResult{LoadStatus::kLoaded, SaveStatus::kTargetIsSource, 0};
   }
@@ -132,6 +144,7 @@ RescaleFileResult RescaleJob::WriteTo(const char* targetPath) {
 }
 
 RescaleFileResult RescaleJob::WriteTo(std::FILE* target) {
+  if (!impl_->rescaler) return NotPlanned();
   return impl_->Write([&](BmpRowWriter& writer) {
     return writer.Open(target, 24, Width(), Height(), nullptr, XPixelsPerMeter(),
                        YPixelsPerMeter());

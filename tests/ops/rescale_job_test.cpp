@@ -116,6 +116,11 @@ TEST(RescaleJob, RefusesWhatRescaleRefusesAndATargetThatIsTheSource) {
   EXPECT_TRUE(ReadFileBytes(source) == before);
   options.maxPixels = 100;
   EXPECT_EQ(job.Open(source.c_str(), options).status, LoadStatus::kOverCallerPixelLimit);
+  // A job whose source did not open plans nothing and writes nothing.
+  EXPECT_EQ(job.Plan('P', 50), RescaleStatus::kSizeOutOfRange);
+  const std::string target = dir.File("never.bmp");
+  EXPECT_EQ(job.WriteTo(target.c_str()).source, LoadStatus::kCannotOpen);
+  EXPECT_FALSE(FileExists(target));
 }
 
 }  // namespace

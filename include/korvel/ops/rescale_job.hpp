@@ -47,7 +47,7 @@ class RescaleJob {
   // Chooses the result's size as Rescale would for the open source, with the same refusals (a
   // result of more than options.maxPixels pixels is kOverCallerPixelLimit), and allocates the
   // few rows the job holds (kOutOfMemory when it cannot). Nothing is read yet. Call after Open
-  // answered kLoaded.
+  // answered kLoaded; without an open source it answers kSizeOutOfRange.
   [[nodiscard]] RescaleStatus Plan(char mode, std::int32_t value);
   // The result's header, once Plan answered kRescaled: a BmpRowWriter opened at 24 bits with
   // these, and no palette, receives it.
@@ -57,7 +57,8 @@ class RescaleJob {
   std::int32_t YPixelsPerMeter() const;
 
   // Writes every result row, bottom row first, into `target`, opened as said above; the caller
-  // closes it. Call once, after Plan answered kRescaled.
+  // closes it. Call once, after Plan answered kRescaled; before, every overload answers
+  // kCannotOpen for the source and writes nothing.
   [[nodiscard]] RescaleFileResult WriteTo(BmpRowWriter& target);
   // Creates targetPath ("wb") and writes the whole file. A target that is the source is refused
   // (kTargetIsSource) before it is touched: writing it would destroy the rows still to come. A
