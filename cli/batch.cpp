@@ -10,6 +10,7 @@
 #include "cli/batch_progress.hpp"
 #include "cli/list_reader.hpp"
 #include "cli/report.hpp"
+#include "cli/shard.hpp"
 #include "cli/system.hpp"
 #include "cli/whiten_job.hpp"
 #include "cli/work_queue.hpp"
@@ -88,6 +89,8 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
   std::optional<Planner> planner;  // once the output folder exists, and its names can be compared
   FileResult fault;                // stops the reading: the output directory or a list failed
   const auto add = [&](const std::string& source) {
+    // Another task of the array does the files of other slices.
+    if (!InShard(options->shard, BaseNameOf(source))) return;
     if (!planner) {
       fault = CreateDirectories(options->outDir);
       if (fault) return;
