@@ -96,7 +96,13 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
       if (fault) return;
       planner.emplace(options->outDir, FolderSameness::Of(options->outDir));
     }
-    if (std::optional<Task> task = planner->Add(source)) hand(std::move(*task));
+    try {
+      if (std::optional<Task> task = planner->Add(source)) hand(std::move(*task));
+    } catch (const std::exception& e) {
+      // The plan cannot hold more names (no memory, no room for its temporary file): what is
+      // not planned is not written.
+      fault = FileError{source, std::string("cannot plan this source: ") + e.what()};
+    }
   };
   for (const std::string& source : options->sources) {
     if (!fault) add(source);
@@ -106,8 +112,13 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
     while (!fault && list->Next(name, fault) && !fault) add(name);
   }
   if (fault) progress.Note(*fault);
-  if (planner && fault) planner->Abandon(hand);
-  if (planner && !fault) planner->Finish(hand);
+  try {
+    if (planner && fault) planner->Abandon(hand);
+    if (planner && !fault) planner->Finish(hand);
+  } catch (const std::exception& e) {
+    fault = FileError{options->outDir, std::string("cannot finish the plan: ") + e.what()};
+    progress.Note(*fault);
+  }
   queue.Close();
   workers.Join();
   progress.Finish();

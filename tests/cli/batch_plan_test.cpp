@@ -179,9 +179,10 @@ TEST(BatchPlan, AFolderIsAskedHowItComparesNamesAndKeepsNoProbe) {
   // The test folders of this build live on a file system that tells case apart (ext4, tmpfs).
   EXPECT_FALSE(sameness.ignoresCase);
   EXPECT_FALSE(sameness.ignoresTrailingDots);
+  // A folder that cannot be asked keeps every name apart.
+  EXPECT_FALSE(cli::FolderSameness::Of(dir.File("missing")).ignoresCase);
 #endif
   EXPECT_TRUE(fs::is_empty(dir.path()));
-  EXPECT_FALSE(cli::FolderSameness::Of(dir.File("missing")).ignoresCase);
 }
 
 TEST(BatchPlan, ManyNamesAreEachRememberedAsTheIndexGrows) {
