@@ -7,6 +7,7 @@
 
 #include "cli/report.hpp"
 #include "korvel/bmp/header_inspection.hpp"
+#include "korvel/ops/describe.hpp"
 
 namespace korvel::cli {
 namespace {
@@ -52,12 +53,18 @@ std::string CompressionName(std::uint32_t compression) {
 FileResult Inspect(const std::string& file) {
   FileHeader fh;
   InfoHeader ih;
-  int openError = 0;
-  const std::int64_t got = ReadHeadersOf(file.c_str(), fh, ih, &openError);
-  if (got < 0) {
-    if (openError == EISDIR) return FileError{file, "is a directory"};
-    return FileError{file, std::string("cannot open the file (") + std::strerror(openError) + ")"};
+  std::int64_t got = 0;
+  const LoadResult read = ReadHeadersOf(file.c_str(), fh, ih, &got);
+  if (read.status != LoadStatus::kLoaded) {
+    if (read.status == LoadStatus::kCannotOpen && read.error == EISDIR) {
+      return FileError{file, "is a directory"};
+    }
+    return FileError{file,
+                     std::string(Describe(read.status)) + " (" + std::strerror(read.error) + ")"};
   }
+  // With no byte at all every field would show its default, "BM" among them: a header that
+  // is not there.
+  if (got == 0) return FileError{file, "is empty: there is no header to show"};
   std::printf("%s\n", Quoted(file).c_str());
   if (got < kHeadersBytes) {
     std::printf(

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make)
 case "${1:-build}" in
-  test) packages+=(libgtest-dev libstb-dev) ;;
+  # The korvel Python module and its tests (pytest, Pillow as an oracle, a Dask cluster).
+  test) packages+=(libgtest-dev libstb-dev pybind11-dev python3-dev python3-numpy python3-pil
+                   python3-pytest python3-distributed) ;;
 esac
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "korvel/bmp/headers.hpp"
+#include "korvel/bmp/load_status.hpp"
 
 namespace korvel {
 
@@ -15,10 +16,11 @@ InfoHeader ReadInfoHeaderOf(const char* path);
 std::uint16_t BitDepthOfFile(const char* path);
 
 // Both headers through one open and one pass over the first 54 bytes, so that a pipe or a
-// terminal gives what a file gives; fields past the end keep their defaults. Answers how many of
-// those 54 bytes the file held, or -1 when it cannot be opened (a directory included), and then
-// *openError, when given, receives the system's errno (EISDIR for a directory).
-std::int64_t ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
-                           int* openError = nullptr);
+// terminal gives what a file gives; fields past the end keep their defaults. *bytes, when given,
+// receives how many of those 54 bytes the file held. Answers kLoaded, kCannotOpen when the file
+// cannot be opened (a directory included, errno EISDIR) or kReadFailed when the system failed
+// the read, with the errno.
+LoadResult ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
+                         std::int64_t* bytes = nullptr);
 
 }  // namespace korvel
