@@ -13,7 +13,7 @@ ListReader::~ListReader() {
 
 FileResult ListReader::Open() {
   errno = 0;
-  file_ = source_.path == "-" ? stdin : std::fopen(source_.path.c_str(), "rb");
+  file_ = source_.path == "-" ? stdin : OpenForReading(source_.path);
   if (file_ != nullptr) {
     decoder_.emplace(file_);
     return std::nullopt;

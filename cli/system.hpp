@@ -51,6 +51,10 @@ std::vector<std::string> ExpandWildcards(const std::string& source);
 std::optional<std::string> ArgumentFromWide(const std::wstring& wide, std::string& problem);
 #endif
 
+// fopen(path, "rb"); on Windows through the wide functions, which take paths past MAX_PATH
+// where the system allows them.
+std::FILE* OpenForReading(const std::string& path);
+
 // Empty when the path names no file (or it cannot be reached).
 inline std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return platform::IdentityOf(path.c_str());

@@ -16,6 +16,10 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
+std::FILE* OpenForReading(const std::string& path) {
+  return std::fopen(path.c_str(), "rb");
+}
+
 std::vector<std::string> ExpandWildcards(const std::string& source) {
   return {source};
 }

@@ -59,6 +59,12 @@ std::optional<std::vector<std::string>> CommandArguments(int, char**, std::strin
   return args;
 }
 
+std::FILE* OpenForReading(const std::string& path) {
+  const std::wstring wide = WideFromNarrow(path);
+  // An empty wide path is a narrow one the code page cannot read: fails as fopen would.
+  return wide.empty() ? std::fopen(path.c_str(), "rb") : _wfopen(wide.c_str(), L"rb");
+}
+
 // A console that understands the escape sequences the progress line uses (Windows 10 and
 // later, once asked); an older console gets no progress line rather than raw escapes.
 bool IsTerminal(std::FILE* stream) {

@@ -4,7 +4,8 @@
  * differs from the pixel below it by at most threshold, and writes the result to targetPath at
  * the source's bit depth. Answers 1 when the source cannot be loaded (nothing is written) and
  * 999 otherwise, whether or not the target could be written. Paths are zero-terminated UTF-16;
- * either may be null, which counts as a file that cannot be opened. Calls share no state. */
+ * either may be null, which counts as a file that cannot be opened, as does a path with a lone
+ * surrogate or, on Windows, one the ANSI code page cannot hold exactly. Calls share no state. */
 #ifndef KORVEL_PALLISK_H
 #define KORVEL_PALLISK_H
 

@@ -181,5 +181,17 @@ TEST(ListDecoder, TheCommandReadsEachEncoding) {
   }
 }
 
+// A list from "dir /b" in cmd, in code page 1252: once its names were looked for as UTF-8 and
+// reported missing one by one.
+TEST(ListDecoder, TheCommandRefusesAnAnsiListWhereNamesAreText) {
+  if (!ListDecoder::kNamesAreText) GTEST_SKIP() << "names are bytes on this system";
+  test::TempDir dir;
+  test::WriteFileBytes(dir.File("list.txt"), "caf\xE9.bmp\r\n");
+  const test::CliRun run =
+      test::RunCli({"--out-dir", dir.File("out"), "--list", dir.File("list.txt"), "30"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("save it as UTF-8"), std::string::npos) << run.err;
+}
+
 }  // namespace
 }  // namespace korvel::cli
