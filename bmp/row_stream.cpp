@@ -3,6 +3,7 @@
 
 #include "bmp/stream/row_reader.hpp"
 #include "bmp/stream/row_writer.hpp"
+#include "bmp/stream/wide/wide_row_reader.hpp"
 #include "image/standard_palette.hpp"
 #include "korvel/image/bit_depths.hpp"
 #include "korvel/image/limits.hpp"
@@ -10,15 +11,15 @@
 namespace korvel {
 
 struct BmpRowReader::Impl {
-  bmp_detail::RowReader reader;
+  bmp_detail::WideRowReader reader;
   bool open = false;
 };
 
 namespace {
 
 // What a moved-from reader, which owns none, answers: the fields of one never opened.
-const bmp_detail::RowReader& NeverOpened() {
-  static const bmp_detail::RowReader reader;
+const bmp_detail::WideRowReader& NeverOpened() {
+  static const bmp_detail::WideRowReader reader;
   return reader;
 }
 
@@ -30,15 +31,24 @@ BmpRowReader::BmpRowReader(BmpRowReader&&) noexcept = default;
 BmpRowReader& BmpRowReader::operator=(BmpRowReader&&) noexcept = default;
 
 LoadStatus BmpRowReader::Open(const char* path) {
+  return Open(path, ReadOptions{});
+}
+
+LoadStatus BmpRowReader::Open(const char* path, const ReadOptions& options) {
   impl_.reset(new Impl);
-  const LoadStatus status = impl_->reader.Open(path);
+  const LoadStatus status = impl_->reader.Open(path, options);
   impl_->open = status == LoadStatus::kLoaded;
   return status;
 }
 
 LoadStatus BmpRowReader::Open(const std::uint8_t* data, std::size_t size) {
+  return Open(data, size, ReadOptions{});
+}
+
+LoadStatus BmpRowReader::Open(const std::uint8_t* data, std::size_t size,
+                              const ReadOptions& options) {
   impl_.reset(new Impl);
-  const LoadStatus status = impl_->reader.Open(data, size);
+  const LoadStatus status = impl_->reader.Open(data, size, options);
   impl_->open = status == LoadStatus::kLoaded;
   return status;
 }

@@ -389,7 +389,7 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
   return false;
 }
 
-int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
+int RunBatch(const std::vector<std::string>& args, const ReadOptions& readOptions) {
   const std::optional<BatchOptions> options = ParseBatch(args);
   if (!options) return kExitUsage;
 
@@ -421,7 +421,7 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
       FileResult failed = task->refused;
       if (!failed) {
         try {
-          failed = WhitenFile(task->source, task->target, *threshold, maxPixels);
+          failed = WhitenFile(task->source, task->target, *threshold, readOptions);
         } catch (const std::exception& e) {
           // One file's failure must not end the batch or the process.
           failed = FileError{task->source, e.what()};

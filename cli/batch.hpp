@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "korvel/bmp/read_options.hpp"
+
 namespace korvel::cli {
 
 // True when the arguments ask for batch mode (they contain --out-dir, --list or -j).
@@ -13,7 +15,8 @@ bool IsBatchCommand(const std::vector<std::string>& args);
 
 // A failing file is reported and the others go on; the exit status is non-zero when any file
 // failed.
-// maxPixels: sources with more pixels are refused before anything is allocated.
-int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels);
+// readOptions: the forms read, and sources with more pixels than its maxPixels are refused
+// before anything is allocated.
+int RunBatch(const std::vector<std::string>& args, const ReadOptions& readOptions);
 
 }  // namespace korvel::cli

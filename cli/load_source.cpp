@@ -28,15 +28,16 @@ FileResult OpenWithReason(const std::string& source, std::int64_t maxPixels, Ope
 
 }  // namespace
 
-FileResult LoadSource(BitmapImage& image, const std::string& source, std::int64_t maxPixels) {
-  return OpenWithReason(source, maxPixels, [&](int* openError) {
-    return image.Load(source.c_str(), maxPixels, openError);
+FileResult LoadSource(BitmapImage& image, const std::string& source, const ReadOptions& options) {
+  return OpenWithReason(source, options.maxPixels, [&](int* openError) {
+    return image.Load(source.c_str(), options, openError);
   });
 }
 
-FileResult OpenSource(OnePassWhitening& job, const std::string& source, std::int64_t maxPixels) {
-  return OpenWithReason(source, maxPixels, [&](int* openError) {
-    return job.Open(source.c_str(), maxPixels, openError);
+FileResult OpenSource(OnePassWhitening& job, const std::string& source,
+                      const ReadOptions& options) {
+  return OpenWithReason(source, options.maxPixels, [&](int* openError) {
+    return job.Open(source.c_str(), options, openError);
   });
 }
 

@@ -20,7 +20,8 @@ bool IsMode(const std::string& mode) {
 
 }  // namespace
 
-int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels) {
+int RunRescale(const std::vector<std::string>& args, const ReadOptions& options) {
+  const std::int64_t maxPixels = options.maxPixels;
   if (args.size() != 4) {
     PrintUsageError("rescale expects MODE VALUE SOURCE TARGET");
     return kExitUsage;
@@ -46,7 +47,7 @@ int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels) {
   }
 
   BitmapImage image;
-  FileResult failed = LoadSource(image, source, maxPixels);
+  FileResult failed = LoadSource(image, source, options);
   if (!failed) {
     if (const RescaleStatus status = Rescale(image, mode[0], *value, maxPixels);
         status != RescaleStatus::kRescaled) {

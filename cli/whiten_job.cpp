@@ -11,12 +11,12 @@
 namespace korvel::cli {
 
 FileResult WhitenFile(const std::string& source, const std::string& target, std::int32_t threshold,
-                      std::int64_t maxPixels) {
+                      const ReadOptions& options) {
   // One job per call: batch workers run this concurrently and share nothing. The target is
   // written to a temporary file and renamed, so even a target that is the source itself is
   // never written while the source's rows are still being read.
   std::optional<OnePassWhitening> job(std::in_place);
-  if (FileResult failed = OpenSource(*job, source, maxPixels)) return failed;
+  if (FileResult failed = OpenSource(*job, source, options)) return failed;
   return WriteAtomically(target, [&job, threshold](std::FILE* file) -> WriteFailure {
     int error = 0;
     const bool written = job->WriteTo(file, threshold, &error);
@@ -27,7 +27,7 @@ FileResult WhitenFile(const std::string& source, const std::string& target, std:
   });
 }
 
-int RunWhiten(const std::vector<std::string>& args, std::int64_t maxPixels) {
+int RunWhiten(const std::vector<std::string>& args, const ReadOptions& options) {
   if (args.size() != 3) {
     PrintUsageError("expected SOURCE TARGET THRESHOLD, got " + std::to_string(args.size()) +
                     (args.size() == 1 ? " argument" : " arguments"));
@@ -39,7 +39,7 @@ int RunWhiten(const std::vector<std::string>& args, std::int64_t maxPixels) {
     PrintUsageError(problem);
     return kExitUsage;
   }
-  if (FileResult failed = WhitenFile(args[0], args[1], *threshold, maxPixels)) {
+  if (FileResult failed = WhitenFile(args[0], args[1], *threshold, options)) {
     PrintError(*failed);
     return kExitFailed;
   }

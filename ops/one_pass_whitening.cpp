@@ -8,7 +8,12 @@
 namespace korvel {
 
 LoadStatus OnePassWhitening::Open(const char* sourcePath, std::int64_t maxPixels, int* openError) {
-  return reader_.Open(sourcePath, maxPixels, openError);
+  return Open(sourcePath, ReadOptions{Formats::kStrict, maxPixels}, openError);
+}
+
+LoadStatus OnePassWhitening::Open(const char* sourcePath, const ReadOptions& options,
+                                  int* openError) {
+  return reader_.Open(sourcePath, options, openError);
 }
 
 bool OnePassWhitening::WriteTo(const char* targetPath, std::int32_t threshold, int* error) {

@@ -10,7 +10,9 @@
 
 #include "bmp/stream/row_reader.hpp"
 #include "bmp/stream/row_writer.hpp"
+#include "bmp/stream/wide/wide_row_reader.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
 #include "korvel/image/limits.hpp"
 
 namespace korvel {
@@ -21,6 +23,10 @@ class OnePassWhitening {
   // more than maxPixels pixels are refused (kOverCallerPixelLimit). *openError, when given,
   // receives the errno of a failed open.
   [[nodiscard]] LoadStatus Open(const char* sourcePath, std::int64_t maxPixels = kMaxPixels,
+                                int* openError = nullptr);
+  // The same under options. A file read widely that the strict reading refuses is written as
+  // Load, WhitenFlatAreas and SaveToFile write its wide reading.
+  [[nodiscard]] LoadStatus Open(const char* sourcePath, const ReadOptions& options,
                                 int* openError = nullptr);
   // The open source, to tell whether a target is the same file: writing that one while it is
   // read would destroy the rows still to come.
@@ -41,7 +47,7 @@ class OnePassWhitening {
       std::function<bool(bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format)>;
   bool Write(const OpenTarget& open, std::int32_t threshold, int* error);
 
-  bmp_detail::RowReader reader_;
+  bmp_detail::WideRowReader reader_;
 };
 
 }  // namespace korvel

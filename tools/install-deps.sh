@@ -3,6 +3,6 @@
 set -euo pipefail
 packages=(cmake g++ make)
 case "${1:-build}" in
-  test) packages+=(libgtest-dev libstb-dev) ;;
+  test) packages+=(libgtest-dev libstb-dev python3-pil imagemagick) ;;
 esac
 "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -15,6 +15,14 @@ enum class LoadStatus : int {
   kOverPixelLimit,          // width x height above kMaxPixels
   kOutOfMemory,             // the pixel grid could not be allocated
   kOverCallerPixelLimit,    // width x height above the limit the caller gave Load
+  // Only the wide reading (Formats::kWide) tells these apart; strict reading answers
+  // kUnsupportedCompression or kUnsupportedBitDepth for them.
+  kJpegPayload,        // biCompression 4 in a Windows header: a whole JPEG file inside
+  kPngPayload,         // biCompression 5: a whole PNG file inside
+  kHuffman1D,          // biCompression 3 in an OS/2 2.x header: fax-style Huffman coding
+  kRunLengths24,       // biCompression 4 in an OS/2 2.x header: 24-bit run lengths
+  kSixtyFourBits,      // biBitCount 64
+  kUnknownHeaderSize,  // biSize below 12, or one no reader knows
 };
 
 // A short lower-case phrase for messages, such as "not a BMP file".

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 
 namespace korvel {
@@ -27,6 +28,12 @@ class BmpRowReader {
   [[nodiscard]] LoadStatus Open(const char* path);
   // The same from a file's bytes in memory, which must outlive the reader.
   [[nodiscard]] LoadStatus Open(const std::uint8_t* data, std::size_t size);
+  // The same under options: Formats::kWide also reads top-down rows, RLE, bit fields, OS/2
+  // headers and 2 bits per pixel (handed out as 4 bits), still bottom row first; a file the
+  // strict reading accepts gives the same rows.
+  [[nodiscard]] LoadStatus Open(const char* path, const ReadOptions& options);
+  [[nodiscard]] LoadStatus Open(const std::uint8_t* data, std::size_t size,
+                                const ReadOptions& options);
 
   std::int32_t BitDepth() const;
   std::int32_t Width() const;

@@ -18,6 +18,7 @@ namespace korvel {
 // (korvel/bmp/load_status.hpp and korvel/bmp/save_status.hpp).
 enum class LoadStatus : int;
 struct SaveResult;
+struct ReadOptions;  // korvel/bmp/read_options.hpp
 
 // base raised to exponent by repeated multiplication, wrapping modulo 2^32; 1 when exponent <= 0.
 std::int32_t IntegerPower(std::int32_t base, std::int32_t exponent);
@@ -90,6 +91,13 @@ class BitmapImage {
   [[nodiscard]] LoadStatus Load(const char* path, std::int64_t maxPixels, int* openError = nullptr);
   // The same from a file's bytes in memory, data[0 .. size - 1].
   [[nodiscard]] LoadStatus Load(const std::uint8_t* data, std::size_t size);
+  // The same under options: Formats::kWide also reads top-down rows, RLE, bit fields, OS/2
+  // headers and 2 bits per pixel (loaded as 4 bits); a file the strict reading accepts loads
+  // exactly as it does.
+  [[nodiscard]] LoadStatus Load(const char* path, const ReadOptions& options,
+                                int* openError = nullptr);
+  [[nodiscard]] LoadStatus Load(const std::uint8_t* data, std::size_t size,
+                                const ReadOptions& options);
   [[nodiscard]] bool LoadFromFile(const char* path);
   // Answers false when the file cannot be opened or any write or the close fails.
   [[nodiscard]] bool SaveToFile(const char* path);
