@@ -52,9 +52,9 @@ void RunLengthDecoder::NextRow(std::uint8_t* indices) {
       return;
     }
     if (count > 0) {  // a run of `count` pixels
+      const auto byte = static_cast<unsigned>(value);
       for (int i = 0; i < count && x < width_; ++i) {
-        Put(indices, x,
-            bitsPerIndex_ == 8 ? unsigned(value) : (i % 2 == 0 ? value >> 4 : value & 15));
+        Put(indices, x, bitsPerIndex_ == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 15u));
       }
       continue;
     }
