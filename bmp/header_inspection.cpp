@@ -1,5 +1,6 @@
 #include "korvel/bmp/header_inspection.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -10,17 +11,26 @@ namespace korvel {
 
 std::int64_t ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
                            int* openError) {
+  std::uint8_t bytes[kHeadersBytes];
+  const std::int64_t got =
+      ReadHeaderBytesOf(path, bytes, sizeof bytes, fileHeader, infoHeader, openError);
+  return got < kHeadersBytes ? got : kHeadersBytes;
+}
+
+std::int64_t ReadHeaderBytesOf(const char* path, std::uint8_t* bytes, std::size_t size,
+                               FileHeader& fileHeader, InfoHeader& infoHeader, int* openError) {
   bmp_detail::ByteSource file;
   if (!file.OpenFile(path)) {
     if (openError != nullptr) *openError = errno;
     return -1;
   }
-  std::uint8_t bytes[kHeadersBytes];
-  const std::size_t got = file.Read(bytes, sizeof bytes);
+  std::fill_n(bytes, size, std::uint8_t{0});
+  const std::size_t got = file.Read(bytes, size);
+  const std::size_t headers = got < std::size_t(kHeadersBytes) ? got : std::size_t(kHeadersBytes);
   // Field by field from the bytes that arrived: a field the file cannot deliver, and every field
   // after it, keeps its value, as when each header is read on its own.
   bmp_detail::ByteSource source;
-  source.AttachMemory(bytes, got);
+  source.AttachMemory(bytes, headers);
   source.ReadField(fileHeader.bfType);
   bmp_detail::ReadFileHeaderAfterType(source, fileHeader);
   bmp_detail::ReadInfoHeader(source, infoHeader);

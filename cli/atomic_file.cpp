@@ -1,19 +1,44 @@
-// What writing a target is on every system; the temporary files and their renaming are in
-// atomic_file_posix.cpp and atomic_file_windows.cpp.
-#include <cerrno>
-#include <cstring>
-
 #include "cli/atomic_file.hpp"
 
 namespace korvel::cli {
 
-WriteFailure WriteAndClose(std::FILE* file, const Writer& write) {
-  WriteFailure failed = write(file);
-  errno = 0;
-  if (std::fclose(file) != 0 && !failed) {
-    failed = errno != 0 ? std::strerror(errno) : "unknown error";
+FileError ReplaceError(const std::string& target, const platform::ReplaceResult& result) {
+  using platform::ReplaceProblem;
+  const std::string why = " (" + result.reason + ")";
+  switch (result.problem) {
+    case ReplaceProblem::kDanglingLink:
+      return {target, "is a dangling symbolic link: nothing written"};
+    case ReplaceProblem::kLinkLoop:
+      return {target, "is a loop of symbolic links: nothing written"};
+    case ReplaceProblem::kLinkNotFollowed:
+      return {target, "cannot follow the symbolic link" + why};
+    case ReplaceProblem::kDirectory:
+      return {target, "is a directory"};
+    case ReplaceProblem::kNotWritable:
+      return {target, "target not writable" + why};
+    case ReplaceProblem::kTemporaryNotCreated:
+      return {target,
+              "target not writable: cannot create a file in " + Quoted(result.folder) + why};
+    case ReplaceProblem::kWriteFailed:
+      return {target, "target not writable: the write failed" + why};
+    case ReplaceProblem::kStickyFolder:
+      return {target, "target not writable: it belongs to another user and " +
+                          Quoted(result.folder) +
+                          " is a sticky directory, where only the owner may replace it"};
+    case ReplaceProblem::kRenameFailed:
+      return {target, "target not writable: cannot rename the temporary file onto it" + why};
+    case ReplaceProblem::kInterrupted:
+      return {target, "interrupted: nothing written"};
+    case ReplaceProblem::kNone:
+      break;
   }
-  return failed;
+  return {target, "target not writable" + why};
+}
+
+FileResult WriteAtomically(const std::string& target, const Writer& write) {
+  const platform::ReplaceResult result = platform::ReplaceAtomically(target, write);
+  if (result.ok()) return std::nullopt;
+  return ReplaceError(target, result);
 }
 
 }  // namespace korvel::cli

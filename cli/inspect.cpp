@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/inspect_header_kinds.hpp"
 #include "cli/report.hpp"
 #include "korvel/bmp/header_inspection.hpp"
 
@@ -44,6 +45,8 @@ std::string CompressionName(std::uint32_t compression) {
       return "(JPEG)";
     case 5:
       return "(PNG)";
+    case 6:
+      return "(bit masks with alpha)";
     default:
       return "(unknown)";
   }
@@ -53,13 +56,15 @@ FileResult Inspect(const std::string& file) {
   FileHeader fh;
   InfoHeader ih;
   int openError = 0;
-  const std::int64_t got = ReadHeadersOf(file.c_str(), fh, ih, &openError);
+  // The longest header (124 bytes) and the 16 bytes of masks a 40-byte header may be followed by.
+  std::uint8_t bytes[kFileHeaderBytes + 124 + 16];
+  const std::int64_t got = ReadHeaderBytesOf(file.c_str(), bytes, sizeof bytes, fh, ih, &openError);
   if (got < 0) {
     if (openError == EISDIR) return FileError{file, "is a directory"};
     return FileError{file, std::string("cannot open the file (") + std::strerror(openError) + ")"};
   }
   std::printf("%s\n", Quoted(file).c_str());
-  if (got < kHeadersBytes) {
+  if (got < kHeadersBytes && !HasOwnFieldNames(ih.biSize)) {
     std::printf(
         "  (the file has only %" PRId64 " bytes: fields past its end show their defaults)\n", got);
   }
@@ -69,6 +74,10 @@ FileResult Inspect(const std::string& file) {
   Field("bfReserved1", fh.bfReserved1);
   Field("bfReserved2", fh.bfReserved2);
   Field("bfOffBits", fh.bfOffBits);
+  if (HasOwnFieldNames(ih.biSize)) {
+    PrintHeaderKindFields(bytes, std::size_t(got));
+    return std::nullopt;
+  }
   std::printf(" information header\n");
   Field("biSize", ih.biSize);
   Field("biWidth", ih.biWidth);
@@ -81,6 +90,7 @@ FileResult Inspect(const std::string& file) {
   Field("biYPelsPerMeter", ih.biYPelsPerMeter);
   Field("biClrUsed", ih.biClrUsed);
   Field("biClrImportant", ih.biClrImportant);
+  PrintHeaderKindFields(bytes, std::size_t(got));
   return std::nullopt;
 }
 

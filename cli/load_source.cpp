@@ -3,42 +3,27 @@
 #include <cerrno>
 #include <cstring>
 
-#include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
+#include "korvel/ops/describe.hpp"
 
 namespace korvel::cli {
-namespace {
 
-// open(&openError) reads the source's headers and answers the loader's reason; a refusal
-// becomes a message.
-template <typename Open>
-FileResult OpenWithReason(const std::string& source, std::int64_t maxPixels, Open&& open) {
-  int openError = 0;
-  const LoadStatus status = open(&openError);
-  if (status == LoadStatus::kLoaded) return std::nullopt;
-  std::string reason = Describe(status);
-  if (status == LoadStatus::kCannotOpen) {
-    if (openError == EISDIR) return FileError{source, "is a directory, not a BMP file"};
-    if (openError != 0) reason += std::string(" (") + std::strerror(openError) + ")";
+FileResult SourceFailure(const std::string& source, const LoadResult& result,
+                         std::int64_t maxPixels) {
+  if (result.status == LoadStatus::kLoaded) return std::nullopt;
+  if (result.status == LoadStatus::kCannotOpen && result.error == EISDIR) {
+    return FileError{source, "is a directory, not a BMP file"};
   }
-  if (status == LoadStatus::kOverCallerPixelLimit) {
+  std::string reason = Describe(result.status);
+  if (result.error != 0) reason += std::string(" (") + std::strerror(result.error) + ")";
+  if (result.status == LoadStatus::kOverCallerPixelLimit) {
     reason += " (--max-pixels " + std::to_string(maxPixels) + ")";
   }
   return FileError{source, reason};
 }
 
-}  // namespace
-
 FileResult LoadSource(BitmapImage& image, const std::string& source, const ReadOptions& options) {
-  return OpenWithReason(source, options.maxPixels, [&](int* openError) {
-    return image.Load(source.c_str(), options, openError);
-  });
-}
-
-FileResult OpenSource(OnePassWhitening& job, const std::string& source,
-                      const ReadOptions& options) {
-  return OpenWithReason(source, options.maxPixels, [&](int* openError) {
-    return job.Open(source.c_str(), options, openError);
-  });
+  return SourceFailure(source, image.Load(source.c_str(), options), options.maxPixels);
 }
 
 }  // namespace korvel::cli

@@ -7,6 +7,7 @@
 #include "cli/load_source.hpp"
 #include "cli/report.hpp"
 #include "cli/save_image.hpp"
+#include "korvel/ops/describe.hpp"
 #include "korvel/ops/rescale.hpp"
 
 namespace korvel::cli {

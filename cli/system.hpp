@@ -1,6 +1,6 @@
-// What the command needs from the operating system beside atomic writes: file identity, terminal
-// detection, directory creation and the standard streams. POSIX in system_posix.cpp; another
-// system supplies its own file beside it.
+// What the command needs from the operating system beside atomic writes and file identity:
+// terminal detection, directory creation and the standard streams. POSIX in system_posix.cpp;
+// another system supplies its own file beside it.
 #pragma once
 
 #include <cstddef>
@@ -11,29 +11,20 @@
 #include <vector>
 
 #include "cli/report.hpp"
+#include "platform/atomic_replace.hpp"
+#include "platform/file_identity.hpp"
 
 namespace korvel::cli {
 
 // Which file a path names after following links: equal identities are one file, whatever the
 // names (hard links, symbolic links, "a/../b").
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode;
-  }
-  bool operator<(const FileIdentity& other) const {
-    return device != other.device ? device < other.device : inode < other.inode;
-  }
-};
+using platform::FileIdentity;
 
 // The longest path the system opens, in bytes without the terminating NUL (PATH_MAX - 1).
 inline constexpr std::size_t kMaxPathBytes = 4095;
 
-// The last part of a path, after its last separator ("" for "dir/"), and the part before it
-// ("." when there is none).
-std::string BaseNameOf(const std::string& path);
-std::string DirectoryOf(const std::string& path);
+using platform::BaseNameOf;
+using platform::DirectoryOf;
 
 // The arguments after the program's name, as the narrow strings the toolkit's file functions
 // take. On Windows they are read as UTF-16 from the process's command line (argv holds them
@@ -45,7 +36,9 @@ std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv,
                                                          std::string& problem);
 
 // Empty when the path names no file (or it cannot be reached).
-std::optional<FileIdentity> IdentityOf(const std::string& path);
+inline std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  return platform::IdentityOf(path.c_str());
+}
 
 bool IsTerminal(std::FILE* stream);
 

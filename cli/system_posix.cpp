@@ -10,27 +10,8 @@
 
 namespace korvel::cli {
 
-std::string BaseNameOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DirectoryOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv, std::string&) {
   return std::vector<std::string>(argv + 1, argv + argc);
-}
-
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool IsTerminal(std::FILE* stream) {

@@ -13,23 +13,13 @@
 
 #include "cli/report.hpp"
 #include "cli/system.hpp"
-#include "cli/windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 namespace korvel::cli {
 
-// Separators are "/" and "\\"; a drive's colon ends a name too ("C:name").
-std::string BaseNameOf(const std::string& path) {
-  const std::string::size_type cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// A root keeps its separator ("C:\\", "/").
-std::string DirectoryOf(const std::string& path) {
-  const std::string::size_type cut = path.find_last_of("/\\:");
-  if (cut == std::string::npos) return ".";
-  if (cut == 0 || (cut <= 2 && path[1] == ':')) return path.substr(0, cut + 1);
-  return path.substr(0, cut);
-}
+using platform::ErrorText;
+using platform::NarrowFromWide;
+using platform::WideFromNarrow;
 
 std::optional<std::vector<std::string>> CommandArguments(int, char**, std::string& problem) {
   int count = 0;
@@ -46,20 +36,6 @@ std::optional<std::vector<std::string>> CommandArguments(int, char**, std::strin
     }
   }
   return args;
-}
-
-std::optional<FileIdentity> IdentityOf(const std::string& path) {
-  // FILE_FLAG_BACKUP_SEMANTICS opens directories too; links are followed.
-  const HANDLE file = CreateFileW(WideFromNarrow(path).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = GetFileInformationByHandle(file, &info);
-  CloseHandle(file);
-  if (!known) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
-                      std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
 
 // A console that understands the escape sequences the progress line uses (Windows 10 and

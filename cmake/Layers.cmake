@@ -28,3 +28,31 @@ function(korvel_add_layer layer)
   endif()
   target_sources(korvel_toolkit PRIVATE $<TARGET_OBJECTS:korvel_${layer}>)
 endfunction()
+
+# The toolkit's one piece of platform/: file identity, with which the whitening job tells a
+# target that is its own source. Its view holds that header alone.
+set(KORVEL_FILE_IDENTITY_VIEW ${KORVEL_LAYER_VIEWS}/file_identity)
+file(MAKE_DIRECTORY ${KORVEL_FILE_IDENTITY_VIEW}/platform)
+file(CREATE_LINK ${PROJECT_SOURCE_DIR}/platform/file_identity.hpp
+     ${KORVEL_FILE_IDENTITY_VIEW}/platform/file_identity.hpp SYMBOLIC)
+add_library(korvel_file_identity OBJECT ${PROJECT_SOURCE_DIR}/platform/file_identity.cpp)
+target_include_directories(korvel_file_identity PUBLIC ${KORVEL_FILE_IDENTITY_VIEW})
+korvel_set_warnings(korvel_file_identity)
+target_sources(korvel_toolkit PRIVATE $<TARGET_OBJECTS:korvel_file_identity>)
+
+# The shells above the toolkit (platform/, module/, cli/) see the public headers, platform/ and
+# their own folder, nothing internal of the toolkit: korvel_shell_view(<folder>) makes the
+# interface target korvel_<folder>_view that carries that include path.
+function(korvel_shell_view folder)
+  set(view ${KORVEL_LAYER_VIEWS}/${folder})
+  file(MAKE_DIRECTORY ${view})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/include/korvel ${view}/korvel SYMBOLIC)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/platform ${view}/platform SYMBOLIC)
+  if(NOT folder STREQUAL "platform")
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+  endif()
+  add_library(korvel_${folder}_view INTERFACE)
+  # The generated korvel/config.hpp is the only other header a shell sees.
+  target_include_directories(korvel_${folder}_view INTERFACE
+    $<BUILD_INTERFACE:${view}> $<BUILD_INTERFACE:${PROJECT_BINARY_DIR}/include>)
+endfunction()

@@ -136,24 +136,6 @@ char ToUpper(char c) {
 
 }  // namespace
 
-const char* Describe(RescaleStatus status) {
-  switch (status) {
-    case RescaleStatus::kRescaled:
-      return "rescaled";
-    case RescaleStatus::kUnknownMode:
-      return "unknown rescale mode (P, W, H or F)";
-    case RescaleStatus::kSizeOutOfRange:
-      return "rescaled size out of range (more than 2147483647)";
-    case RescaleStatus::kOverPixelLimit:
-      return "rescaled size too large (more than 2^28 pixels)";
-    case RescaleStatus::kOutOfMemory:
-      return "not enough memory to rescale the picture";
-    case RescaleStatus::kOverCallerPixelLimit:
-      return "rescaled size larger than the pixel limit given";
-  }
-  return "unknown failure";
-}
-
 RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value, std::int64_t maxPixels) {
   mode = ToUpper(mode);
   if (mode != 'P' && mode != 'W' && mode != 'H' && mode != 'F') {

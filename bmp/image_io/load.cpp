@@ -34,6 +34,7 @@ LoadStatus LoadThrough(BitmapImage& image, Reader& reader, LoadStatus opened) {
     case LoadStatus::kNotBmp:  // the image is not touched
       return opened;
     case LoadStatus::kTruncatedHeader:
+    case LoadStatus::kReadFailed:
       return reset(opened);
     default:
       break;
@@ -67,6 +68,8 @@ LoadStatus LoadThrough(BitmapImage& image, Reader& reader, LoadStatus opened) {
           decoder.DecodeSpan(bytes + rowLength * std::size_t(k), first, count, pixels);
         });
   }
+  // A read the system failed is not short data: the rows after it are not white, they are lost.
+  if (reader.Error() != 0) return reset(LoadStatus::kReadFailed);
   return LoadStatus::kLoaded;
 }
 
@@ -77,27 +80,19 @@ bool BitmapImage::LoadFromFile(const char* path) {
 }
 
 LoadStatus BitmapImage::Load(const char* path) {
-  bmp_detail::RowReader reader;
-  const LoadStatus opened = reader.Open(path);
-  return LoadThrough(*this, reader, opened);
+  return Load(path, ReadOptions{}).status;
 }
 
-LoadStatus BitmapImage::Load(const char* path, std::int64_t maxPixels, int* openError) {
-  bmp_detail::RowReader reader;
-  const LoadStatus opened = reader.Open(path, maxPixels, openError);
-  return LoadThrough(*this, reader, opened);
+LoadResult BitmapImage::Load(const char* path, const ReadOptions& options) {
+  bmp_detail::WideRowReader reader;
+  const LoadStatus opened = reader.Open(path, options);
+  const LoadStatus status = LoadThrough(*this, reader, opened);
+  const bool withError = status == LoadStatus::kCannotOpen || status == LoadStatus::kReadFailed;
+  return LoadResult{status, withError ? reader.Error() : 0};
 }
 
 LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size) {
-  bmp_detail::RowReader reader;
-  const LoadStatus opened = reader.Open(data, size);
-  return LoadThrough(*this, reader, opened);
-}
-
-LoadStatus BitmapImage::Load(const char* path, const ReadOptions& options, int* openError) {
-  bmp_detail::WideRowReader reader;
-  const LoadStatus opened = reader.Open(path, options, openError);
-  return LoadThrough(*this, reader, opened);
+  return Load(data, size, ReadOptions{});
 }
 
 LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size,

@@ -12,6 +12,11 @@
 namespace korvel {
 namespace {
 
+// The row codecs refuse a row outside the image as they refuse a short buffer.
+bool HasRow(const BitmapImage& image, std::int32_t row) {
+  return row >= 0 && row < image.Height();
+}
+
 std::vector<PixelBgra> GatherRow(const BitmapImage& image, std::int32_t row) {
   std::vector<PixelBgra> pixels(std::size_t(image.Width()));
   for (std::int32_t c = 0; c < image.Width(); ++c) pixels[std::size_t(c)] = image.Column(c)[row];
@@ -34,7 +39,9 @@ std::array<PixelBgra, 256> EntryTable(const BitmapImage& image) {
 template <int Bits>
 bool DecodeIndexed(BitmapImage& image, const std::uint8_t* rowBytes, std::int64_t rowLength,
                    std::int32_t row) {
-  if (image.Width() > bmp_detail::kIndicesPerByte<Bits> * rowLength) return false;
+  if (!HasRow(image, row) || image.Width() > bmp_detail::kIndicesPerByte<Bits> * rowLength) {
+    return false;
+  }
   std::vector<PixelBgra> pixels(std::size_t(image.Width()));
   bmp_detail::DecodeIndexedRow<Bits>(rowBytes, image.Width(), EntryTable(image).data(),
                                      pixels.data());
@@ -45,7 +52,9 @@ bool DecodeIndexed(BitmapImage& image, const std::uint8_t* rowBytes, std::int64_
 template <int Bits>
 bool EncodeIndexed(const BitmapImage& image, std::uint8_t* rowBytes, std::int64_t rowLength,
                    std::int32_t row) {
-  if (image.Width() > bmp_detail::kIndicesPerByte<Bits> * rowLength) return false;
+  if (!HasRow(image, row) || image.Width() > bmp_detail::kIndicesPerByte<Bits> * rowLength) {
+    return false;
+  }
   const std::vector<PixelBgra> pixels = GatherRow(image, row);
   bmp_detail::EncodeIndexedRow<Bits>(
       pixels.data(), image.Width(), [&image](PixelBgra p) { return image.NearestPaletteIndex(p); },
@@ -57,7 +66,7 @@ bool EncodeIndexed(const BitmapImage& image, std::uint8_t* rowBytes, std::int64_
 
 bool BitmapImage::DecodeRow32(const std::uint8_t* rowBytes, std::int64_t rowLength,
                               std::int32_t row) {
-  if (rowLength < 4 * std::int64_t{width_}) return false;
+  if (!HasRow(*this, row) || rowLength < 4 * std::int64_t{width_}) return false;
   std::vector<PixelBgra> pixels(static_cast<std::size_t>(width_));
   bmp_detail::DecodeRow32(rowBytes, width_, pixels.data());
   ScatterRow(*this, row, pixels);
@@ -66,7 +75,7 @@ bool BitmapImage::DecodeRow32(const std::uint8_t* rowBytes, std::int64_t rowLeng
 
 bool BitmapImage::DecodeRow24(const std::uint8_t* rowBytes, std::int64_t rowLength,
                               std::int32_t row) {
-  if (rowLength < 3 * std::int64_t{width_}) return false;
+  if (!HasRow(*this, row) || rowLength < 3 * std::int64_t{width_}) return false;
   std::vector<PixelBgra> pixels = GatherRow(*this, row);  // alpha keeps its value
   bmp_detail::DecodeRow24<true>(rowBytes, width_, pixels.data());
   ScatterRow(*this, row, pixels);
@@ -88,14 +97,14 @@ bool BitmapImage::DecodeRow1(const std::uint8_t* rowBytes, std::int64_t rowLengt
 
 bool BitmapImage::EncodeRow32(std::uint8_t* rowBytes, std::int64_t rowLength,
                               std::int32_t row) const {
-  if (rowLength < 4 * std::int64_t{width_}) return false;
+  if (!HasRow(*this, row) || rowLength < 4 * std::int64_t{width_}) return false;
   bmp_detail::EncodeRow32(GatherRow(*this, row).data(), width_, rowBytes);
   return true;
 }
 
 bool BitmapImage::EncodeRow24(std::uint8_t* rowBytes, std::int64_t rowLength,
                               std::int32_t row) const {
-  if (rowLength < 3 * std::int64_t{width_}) return false;
+  if (!HasRow(*this, row) || rowLength < 3 * std::int64_t{width_}) return false;
   bmp_detail::EncodeRow24(GatherRow(*this, row).data(), width_, rowBytes);
   return true;
 }

@@ -47,20 +47,19 @@ SaveResult WriteRows(const BitmapImage& image, RowWriter& writer) {
 }
 
 }  // namespace
-
-SaveResult SaveToStream(const BitmapImage& image, std::FILE* file) {
-  RowWriter writer;
-  writer.Open(file, FormatOf(image));
-  return WriteRows(image, writer);
-}
-
 }  // namespace bmp_detail
 
-SaveResult BitmapImage::Save(const char* path) {
+SaveResult BitmapImage::Save(const char* path) const {
   bmp_detail::RowWriter writer;
   if (!writer.Open(path, bmp_detail::FormatOf(*this))) {
     return SaveResult{SaveStatus::kCannotOpen, errno};
   }
+  return bmp_detail::WriteRows(*this, writer);
+}
+
+SaveResult BitmapImage::Save(std::FILE* file) const {
+  bmp_detail::RowWriter writer;
+  writer.Open(file, bmp_detail::FormatOf(*this));
   return bmp_detail::WriteRows(*this, writer);
 }
 

@@ -56,11 +56,20 @@ void ByteSource::AttachMemory(const std::uint8_t* data, std::size_t size) {
 }
 
 bool ByteSource::AtEnd() const {
-  return file_ ? std::feof(file_) != 0 : atEnd_;
+  return error_ != 0 || (file_ ? std::feof(file_) != 0 : atEnd_);
+}
+
+void ByteSource::NoteShortRead() {
+  if (error_ == 0 && file_ && std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
 }
 
 std::size_t ByteSource::Read(void* buffer, std::size_t bytes) {
-  if (file_) return std::fread(buffer, 1, bytes, file_);
+  if (file_) {
+    errno = 0;
+    const std::size_t arrived = std::fread(buffer, 1, bytes, file_);
+    if (arrived < bytes) NoteShortRead();
+    return arrived;
+  }
   const std::size_t left = size_ - at_;
   const std::size_t arrived = bytes < left ? bytes : left;
   if (arrived > 0) std::memcpy(buffer, data_ + at_, arrived);
@@ -91,7 +100,9 @@ bool ByteSource::GuardedRead(void* buffer, std::size_t size, std::size_t count) 
     large.resize(bytes);
     scratch = large.data();
   }
+  errno = 0;
   const std::size_t arrived = std::fread(scratch, 1, bytes, file_);
+  if (arrived < bytes) NoteShortRead();
   std::memcpy(buffer, scratch, arrived / size * size);
   return arrived == bytes;
 }
@@ -112,7 +123,11 @@ void ByteSource::Skip(std::int64_t count) {
   unsigned char scratch[4096];
   while (count > 0) {
     const auto want = static_cast<std::size_t>(count < 4096 ? count : 4096);
-    if (std::fread(scratch, 1, want, file_) != want) return;
+    errno = 0;
+    if (std::fread(scratch, 1, want, file_) != want) {
+      NoteShortRead();
+      return;
+    }
     count -= static_cast<std::int64_t>(want);
   }
 }

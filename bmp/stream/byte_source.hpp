@@ -32,7 +32,11 @@ class ByteSource {
   // Up to `bytes` bytes, as fread: answers how many arrived, and sets the end-of-file indicator
   // when fewer than asked did.
   std::size_t Read(void* buffer, std::size_t bytes);
+  // True once the data has ended or a read has failed: nothing more is read after either.
   bool AtEnd() const;
+  // The errno of the first read the system failed (EIO when it gave none), 0 when none did. The
+  // end of the data is not a failure.
+  int Error() const { return error_; }
   // The stream read from, or nullptr when reading memory.
   std::FILE* File() const { return file_; }
 
@@ -65,6 +69,10 @@ class ByteSource {
   std::size_t size_ = 0;
   std::size_t at_ = 0;
   bool atEnd_ = false;  // memory only; a file keeps its own indicator
+  int error_ = 0;
+
+  // After a read that delivered less than asked: tells a failure from the end of the data.
+  void NoteShortRead();
 };
 
 }  // namespace korvel::bmp_detail

@@ -13,22 +13,17 @@
 
 namespace korvel::bmp_detail {
 
-LoadStatus RowReader::Open(const char* path) {
-  if (!source_.OpenFile(path)) return LoadStatus::kCannotOpen;
-  return ReadHeadersAndPalette();
-}
-
-LoadStatus RowReader::Open(const char* path, std::int64_t maxPixels, int* openError) {
+LoadStatus RowReader::Open(const char* path, const ReadOptions& options) {
   if (!source_.OpenFile(path)) {
-    if (openError != nullptr) *openError = errno;
+    openError_ = errno;
     return LoadStatus::kCannotOpen;
   }
-  return ReadHeadersAndPalette(maxPixels);
+  return ReadHeadersAndPalette(options.maxPixels);
 }
 
-LoadStatus RowReader::Open(const std::uint8_t* data, std::size_t size) {
+LoadStatus RowReader::Open(const std::uint8_t* data, std::size_t size, const ReadOptions& options) {
   source_.AttachMemory(data, size);
-  return ReadHeadersAndPalette();
+  return ReadHeadersAndPalette(options.maxPixels);
 }
 
 void RowReader::StartPixels16(std::FILE* file, std::int32_t width, std::int32_t height,
@@ -44,10 +39,12 @@ void RowReader::StartPixels16(std::FILE* file, std::int32_t width, std::int32_t 
 
 LoadStatus RowReader::ReadHeadersAndPalette(std::int64_t maxPixels) {
   bool headersRead = source_.ReadField(fileHeader_.bfType);
+  if (source_.Error() != 0) return LoadStatus::kReadFailed;
   // A file too short for these two bytes keeps the initial "BM" and fails as truncated below.
   if (fileHeader_.bfType != kBmpSignature) return LoadStatus::kNotBmp;
   headersRead &= ReadFileHeaderAfterType(source_, fileHeader_);
   headersRead &= ReadInfoHeader(source_, info_);
+  if (source_.Error() != 0) return LoadStatus::kReadFailed;
   if (!headersRead) return LoadStatus::kTruncatedHeader;
   const LoadStatus verdict = CheckInfoHeader(info_);
   if (verdict != LoadStatus::kLoaded) return verdict;
@@ -75,6 +72,7 @@ LoadStatus RowReader::ReadHeadersAndPalette(std::int64_t maxPixels) {
   } else {
     source_.Skip(layout.skip);
   }
+  if (source_.Error() != 0) return LoadStatus::kReadFailed;  // in the palette or the masks
   return PrepareRows() ? LoadStatus::kLoaded : LoadStatus::kOutOfMemory;
 }
 

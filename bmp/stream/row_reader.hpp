@@ -21,6 +21,7 @@
 #include "bmp/stream/byte_source.hpp"
 #include "korvel/bmp/headers.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
 #include "korvel/image/limits.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 
@@ -29,15 +30,13 @@ namespace korvel::bmp_detail {
 class RowReader {
  public:
   // kLoaded when the rows can be read. A refusal after the headers were read (any reason but
-  // kCannotOpen, kNotBmp and kTruncatedHeader) leaves them readable through Info(). kOutOfMemory
-  // when the row buffer cannot be allocated.
-  LoadStatus Open(const char* path);
-  // The same, refusing a picture of more than maxPixels pixels (kOverCallerPixelLimit) after the
-  // headers and before the row buffer; *openError, when given, receives the errno of a failed
-  // open.
-  LoadStatus Open(const char* path, std::int64_t maxPixels, int* openError);
+  // kCannotOpen, kNotBmp, kTruncatedHeader and kReadFailed) leaves them readable through Info().
+  // A picture of more than options.maxPixels pixels is refused (kOverCallerPixelLimit) after the
+  // headers and before the row buffer; kOutOfMemory when the row buffer cannot be allocated.
+  // Error() holds the errno of kCannotOpen and kReadFailed.
+  LoadStatus Open(const char* path, const ReadOptions& options = {});
   // The same from data[0 .. size - 1], which must outlive the reader.
-  LoadStatus Open(const std::uint8_t* data, std::size_t size);
+  LoadStatus Open(const std::uint8_t* data, std::size_t size, const ReadOptions& options = {});
   // The pixel part of a 16-bit file whose headers were read elsewhere: `file` stands just after
   // the 54 bytes of headers; reads the mask block at biCompression 3, skips `skip` bytes, and
   // leaves the rows to NextFileRow and NextRow. The stream stays the caller's.
@@ -60,6 +59,10 @@ class RowReader {
   const std::uint16_t* Masks() const { return masks_; }
   // The file read from, or nullptr when reading memory: to tell whether another name reaches it.
   std::FILE* SourceFile() const { return source_.File(); }
+  // The errno of a failed open, or of the first read the system failed (EIO when it gave none);
+  // 0 when neither happened. A read that fails ends the data as its end would: the caller tells
+  // the two apart by this, and a failed read is a failure, never short data.
+  int Error() const { return openError_ != 0 ? openError_ : source_.Error(); }
   // Bytes of one stored row, pad bytes included.
   std::int64_t RowLength() const { return rowLength_; }
 
@@ -84,6 +87,7 @@ class RowReader {
   void FillBlock();
 
   ByteSource source_;
+  int openError_ = 0;
   FileHeader fileHeader_;
   InfoHeader info_;
   std::array<PixelBgra, 256> palette_;

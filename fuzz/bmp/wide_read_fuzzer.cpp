@@ -17,7 +17,7 @@
 #include "fuzz/support/fuzz_support.hpp"
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/bmp/read_options.hpp"
-#include "korvel/bmp/row_stream.hpp"
+#include "korvel/bmp/row_files.hpp"
 #include "korvel/image/bit_depths.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (alsoFromFile) {
     fuzz::WriteBytes(path, data, fileSize);
     BitmapImage fromFile;
-    KORVEL_FUZZ_CHECK(fromFile.Load(path.c_str(), wide) == LoadStatus::kLoaded);
+    KORVEL_FUZZ_CHECK(fromFile.Load(path.c_str(), wide).status == LoadStatus::kLoaded);
     KORVEL_FUZZ_CHECK(SameImage(fromFile, image));
   }
   return 0;

@@ -19,6 +19,7 @@
 
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/ops/describe.hpp"
 #include "support/temp_dir.hpp"
 
 namespace korvel {

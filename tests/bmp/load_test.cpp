@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/ops/describe.hpp"
 #include "support/bmp_builder.hpp"
 #include "support/temp_dir.hpp"
 
@@ -432,9 +434,11 @@ TEST(LoadWithLimit, RefusesOverTheCallersCapAndNamesTheOpenError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " at most " + std::to_string(c.maxPixels));
     BitmapImage image;
-    int openError = 0;
-    EXPECT_EQ(image.Load(c.path.c_str(), c.maxPixels, &openError), c.want);
-    EXPECT_EQ(openError, c.openError);
+    ReadOptions options;
+    options.maxPixels = c.maxPixels;
+    const LoadResult loaded = image.Load(c.path.c_str(), options);
+    EXPECT_EQ(loaded.status, c.want);
+    EXPECT_EQ(loaded.error, c.openError);
     EXPECT_EQ(image.Width(), c.want == LoadStatus::kLoaded ? 10 : 1);
   }
 }
@@ -449,7 +453,8 @@ TEST(LoadStatusText, EveryReasonHasItsOwnPhrase) {
                             LoadStatus::kInvalidDimensions,
                             LoadStatus::kOverPixelLimit,
                             LoadStatus::kOutOfMemory,
-                            LoadStatus::kOverCallerPixelLimit};
+                            LoadStatus::kOverCallerPixelLimit,
+                            LoadStatus::kReadFailed};
   std::vector<std::string> seen;
   for (const LoadStatus s : all) {
     const std::string text = Describe(s);

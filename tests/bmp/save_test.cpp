@@ -8,6 +8,7 @@
 
 #include "korvel/bmp/save_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/ops/describe.hpp"
 #include "support/le_bytes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -274,10 +275,17 @@ TEST_F(SaveTest, SaveNamesTheReasonAndTheSystemsError) {
     EXPECT_EQ(saved.status, c.status);
     EXPECT_EQ(saved.error, c.error);
   }
-  const std::string phrases[] = {Describe(SaveStatus::kSaved), Describe(SaveStatus::kCannotOpen),
-                                 Describe(SaveStatus::kWriteFailed),
-                                 Describe(SaveStatus::kOutOfMemory)};
-  for (const std::string& phrase : phrases) EXPECT_NE(phrase, "unknown failure");
+  const SaveStatus all[] = {SaveStatus::kSaved,         SaveStatus::kCannotOpen,
+                            SaveStatus::kWriteFailed,   SaveStatus::kOutOfMemory,
+                            SaveStatus::kInvalidFormat, SaveStatus::kIncomplete,
+                            SaveStatus::kTargetIsSource};
+  std::vector<std::string> seen;
+  for (const SaveStatus s : all) {
+    const std::string text = Describe(s);
+    EXPECT_NE(text, "unknown failure");
+    for (const std::string& other : seen) EXPECT_NE(text, other);
+    seen.push_back(text);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/image/limits.hpp"
 #include "korvel/ops/rescale.hpp"
 #include "support/le_bytes.hpp"
 #include "tests/cli/cli_fixture.hpp"
@@ -102,7 +103,8 @@ TEST(RescaleCommand, FileFailuresNameTheFileAndTheReason) {
       // 2^16 x 2^16 is past the 2^28 pixel cap; the existing target stays.
       {{"rescale", "P", "1638400", source, existing},
        {},
-       "pallisk: " + source + ": rescaled size too large (more than 2^28 pixels)"},
+       "pallisk: " + source + ": rescaled size too large (more than " + std::to_string(kMaxPixels) +
+           " pixels)"},
       // 4 x 2000000000 does not fit in 32 bits.
       {{"rescale", "P", "2000000000", source, existing},
        {},

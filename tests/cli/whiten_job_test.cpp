@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "korvel/image/limits.hpp"
 #include "tests/cli/cli_fixture.hpp"
 
 namespace korvel::test {
@@ -62,7 +63,7 @@ TEST(WhitenJob, RefusedSourceGivesOneLineNamingFileAndReasonAndWritesNothing) {
   const struct {
     const char* name;
     std::optional<std::string> bytes;  // nullopt: the file does not exist
-    const char* reason;
+    std::string reason;
     bool strict;  // read with --strict, which refuses what the library refuses
   } cases[] = {
       {"missing", std::nullopt, "cannot open the file (No such file or directory)", false},
@@ -75,7 +76,8 @@ TEST(WhitenJob, RefusedSourceGivesOneLineNamingFileAndReasonAndWritesNothing) {
       {"topdown", topDown.Build(), "bad dimensions", true},
       {"jpegstrict", jpeg.Build(), "unsupported compression", true},
       {"zerowidth", zeroWidth.Build(), "bad dimensions", false},
-      {"huge", huge.Build(), "picture too large (more than 2^28 pixels)", false},
+      {"huge", huge.Build(),
+       "picture too large (more than " + std::to_string(kMaxPixels) + " pixels)", false},
       // What the default, wide reading still refuses, each with its own reason.
       {"jpeg", jpeg.Build(), "compressed with JPEG: not supported", false},
       {"png", png.Build(), "compressed with PNG: not supported", false},

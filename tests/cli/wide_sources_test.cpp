@@ -65,7 +65,7 @@ TEST(WideSources, ReadByDefaultRefusedWithStrict) {
     ASSERT_EQ(wide.status, 0) << wide.err;
     // What the toolkit writes for the wide reading: bottom-up, uncompressed, 8 bits, the palette.
     BitmapImage image;
-    ASSERT_EQ(image.Load(source.c_str(), ReadOptions{Formats::kWide, kMaxPixels}),
+    ASSERT_EQ(image.Load(source.c_str(), ReadOptions{Formats::kWide, kMaxPixels}).status,
               LoadStatus::kLoaded);
     WhitenFlatAreas(image, 30);
     const std::string expected = dir.File("expected.bmp");

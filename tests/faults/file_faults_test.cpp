@@ -2,6 +2,7 @@
 // Failing disks and unusable paths: a full device, a target folder that does not exist, and
 // sources that are missing, unreadable or a directory. Each gives its own answer, and a refused
 // source never leads to a target being written.
+#include "korvel/ops/describe.hpp"
 #include "korvel/pallisk.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/ops/describe.hpp"
 #include "korvel/bmp/read_options.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
@@ -29,7 +30,7 @@ int Ours(const char* path, korvel::Formats formats) {
   korvel::BitmapImage image;
   korvel::ReadOptions options;
   options.formats = formats;
-  const korvel::LoadStatus status = image.Load(path, options);
+  const korvel::LoadStatus status = image.Load(path, options).status;
   if (status != korvel::LoadStatus::kLoaded) {
     std::fprintf(stderr, "%s\n", korvel::Describe(status));
     return 1;

@@ -41,7 +41,7 @@ CASES = [
     Case("b/badrleter.bmp", "magick", deliberate=CUT_AT_EDGE),
     Case("b/badwidth.bmp", None, "bad dimensions (width and height must be at least 1; top-down rows are refused)"),
     Case("b/pal8badindex.bmp", "strict", deliberate="the strict reading: an index past the palette is white"),
-    Case("b/reallybig.bmp", None, "picture too large (more than 2^28 pixels)"),
+    Case("b/reallybig.bmp", None, "picture too large (more than 268435456 pixels)"),
     Case("b/rgb16-880.bmp", "magick", times8=True),
     Case("b/rletopdown.bmp", "pillow"),
     Case("b/shortfile.bmp", "strict", deliberate="the strict reading: rows the data does not hold are white"),

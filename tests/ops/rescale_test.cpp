@@ -2,6 +2,7 @@
 // --gtest_filter='Rescale*') The expected channel values are exact: they follow from double
 // arithmetic rounded operation by operation, without fused multiply-add, and from truncating every
 // sum.
+#include "korvel/ops/describe.hpp"
 #include "korvel/ops/rescale.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "bmp/stream/wide/wide_input.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace korvel::bmp_detail {
@@ -48,7 +49,11 @@ std::size_t WideInput::Read(void* buffer, std::size_t bytes) {
       got = std::min(bytes, prefix_.size() - std::size_t(position_));
       std::memcpy(out, prefix_.data() + position_, got);
     }
-    if (got < bytes) got += std::fread(out + got, 1, bytes - got, file_);
+    if (got < bytes && error_ == 0) {
+      errno = 0;
+      got += std::fread(out + got, 1, bytes - got, file_);
+      if (std::ferror(file_) && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    }
   }
   position_ += std::int64_t(got);
   return got;

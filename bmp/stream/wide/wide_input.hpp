@@ -27,6 +27,9 @@ class WideInput {
   // Moves to an absolute offset; false (staying put) when the source cannot seek.
   bool SeekTo(std::int64_t offset);
   std::int64_t Position() const { return position_; }
+  // The errno of the first read the system failed (EIO when it gave none), else 0. A failed
+  // read ends the data as its end would.
+  int Error() const { return error_; }
 
  private:
   std::FILE* file_ = nullptr;
@@ -35,6 +38,7 @@ class WideInput {
   std::vector<std::uint8_t> prefix_;
   std::int64_t position_ = 0;
   bool seekable_ = false;
+  int error_ = 0;
 };
 
 }  // namespace korvel::bmp_detail

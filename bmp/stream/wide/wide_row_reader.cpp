@@ -20,6 +20,7 @@ bool WideMayRead(LoadStatus strict) {
     case LoadStatus::kCannotOpen:
     case LoadStatus::kNotBmp:
     case LoadStatus::kOutOfMemory:
+    case LoadStatus::kReadFailed:
       return false;
     default:
       return true;
@@ -32,8 +33,8 @@ std::unique_ptr<std::uint8_t[]> ZeroedBytes(std::int64_t bytes) {
 
 }  // namespace
 
-LoadStatus WideRowReader::Open(const char* path, const ReadOptions& options, int* openError) {
-  const LoadStatus strict = strict_.Open(path, options.maxPixels, openError);
+LoadStatus WideRowReader::Open(const char* path, const ReadOptions& options) {
+  const LoadStatus strict = strict_.Open(path, options);
   if (options.formats == Formats::kStrict || !WideMayRead(strict)) return strict;
   std::FILE* file = strict_.SourceFile();
   input_.AttachFile(file, 0, {});
@@ -50,11 +51,7 @@ LoadStatus WideRowReader::Open(const char* path, const ReadOptions& options, int
 
 LoadStatus WideRowReader::Open(const std::uint8_t* data, std::size_t size,
                                const ReadOptions& options) {
-  LoadStatus strict = strict_.Open(data, size);
-  if (strict == LoadStatus::kLoaded &&
-      std::int64_t{strict_.Width()} * strict_.Height() > options.maxPixels) {
-    strict = LoadStatus::kOverCallerPixelLimit;
-  }
+  const LoadStatus strict = strict_.Open(data, size, options);
   if (options.formats == Formats::kStrict || !WideMayRead(strict)) return strict;
   input_.AttachMemory(data, size);
   return OpenWide(options.maxPixels);
@@ -63,6 +60,7 @@ LoadStatus WideRowReader::Open(const std::uint8_t* data, std::size_t size,
 LoadStatus WideRowReader::OpenWide(std::int64_t maxPixels) {
   format_ = WideFormat{};
   const LoadStatus status = ReadWideFormat(input_, maxPixels, format_);
+  if (input_.Error() != 0) return LoadStatus::kReadFailed;
   if (status != LoadStatus::kLoaded) return status;
   wide_ = true;
   const WideFormat& f = format_;

@@ -37,8 +37,8 @@ class WideRowReader {
   WideRowReader& operator=(const WideRowReader&) = delete;
 
   // As RowReader::Open, under options: kStrict answers what RowReader answers.
-  LoadStatus Open(const char* path, const ReadOptions& options, int* openError = nullptr);
-  LoadStatus Open(const std::uint8_t* data, std::size_t size, const ReadOptions& options);
+  LoadStatus Open(const char* path, const ReadOptions& options = {});
+  LoadStatus Open(const std::uint8_t* data, std::size_t size, const ReadOptions& options = {});
 
   // True when the rows come from RowReader unchanged (every file under kStrict).
   bool ReadsStrictly() const { return !wide_; }
@@ -59,6 +59,8 @@ class WideRowReader {
   const std::array<PixelBgra, 256>& Palette() const { return wide_ ? palette_ : strict_.Palette(); }
   const std::uint16_t* Masks() const { return wide_ ? masks_ : strict_.Masks(); }
   std::FILE* SourceFile() const { return strict_.SourceFile(); }
+  // As RowReader::Error: the errno of a failed open or of the first read the system failed.
+  int Error() const { return strict_.Error() != 0 ? strict_.Error() : input_.Error(); }
   std::int64_t RowLength() const { return wide_ ? rowLength_ : strict_.RowLength(); }
 
   // As RowReader's: stored rows of BitDepth(), bottom row first, valid until the next call.

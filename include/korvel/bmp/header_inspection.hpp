@@ -2,6 +2,7 @@
 // first 14 bytes come back as the file header and bytes 14 to 53 as the information header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "korvel/bmp/headers.hpp"
@@ -20,5 +21,11 @@ std::uint16_t BitDepthOfFile(const char* path);
 // *openError, when given, receives the system's errno (EISDIR for a directory).
 std::int64_t ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
                            int* openError = nullptr);
+// The same, also keeping the first `size` bytes of the file in bytes[0 .. size - 1] (those past
+// its end are 0), for the header kinds longer than 40 bytes and their bit masks. Answers how
+// many of the `size` bytes the file held, or -1 as ReadHeadersOf.
+std::int64_t ReadHeaderBytesOf(const char* path, std::uint8_t* bytes, std::size_t size,
+                               FileHeader& fileHeader, InfoHeader& infoHeader,
+                               int* openError = nullptr);
 
 }  // namespace korvel

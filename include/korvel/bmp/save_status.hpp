@@ -6,17 +6,17 @@ namespace korvel {
 
 enum class SaveStatus {
   kSaved,
-  kCannotOpen,   // the file could not be created or opened for writing
-  kWriteFailed,  // a write or the close failed: the file may be incomplete
-  kOutOfMemory,  // the rows' buffer could not be allocated
+  kCannotOpen,      // the file could not be created or opened for writing
+  kWriteFailed,     // a write or the close failed: the file may be incomplete
+  kOutOfMemory,     // the rows' buffer could not be allocated
+  kInvalidFormat,   // a depth or size the file cannot have; nothing was created
+  kIncomplete,      // fewer rows were written than the height: the file is incomplete
+  kTargetIsSource,  // the target is the file being read, which writing it would destroy
 };
 
 struct SaveResult {
   SaveStatus status = SaveStatus::kSaved;
   int error = 0;  // errno of the first failure of the system (ENOMEM for memory), 0 when none
 };
-
-// A short lower-case phrase for messages, such as "cannot write the file".
-const char* Describe(SaveStatus status);
 
 }  // namespace korvel

@@ -17,8 +17,9 @@ namespace korvel {
 // Why a load or a save answered as it did; defined with the BMP files, which sit above the image
 // (korvel/bmp/load_status.hpp and korvel/bmp/save_status.hpp).
 enum class LoadStatus : int;
+struct LoadResult;
 struct SaveResult;
-struct ReadOptions;  // korvel/bmp/read_options.hpp
+struct ReadOptions;
 
 // base raised to exponent by repeated multiplication, wrapping modulo 2^32; 1 when exponent <= 0.
 std::int32_t IntegerPower(std::int32_t base, std::int32_t exponent);
@@ -84,28 +85,29 @@ class BitmapImage {
 
   // BMP files. Load answers the reason; LoadFromFile answers whether it is kLoaded.
   [[nodiscard]] LoadStatus Load(const char* path);
-  // For hosts that take untrusted files: a picture of more than maxPixels pixels is refused
-  // (kOverCallerPixelLimit) once its headers are read, before anything is allocated. When the
-  // file cannot be opened, *openError (if given) receives the system's errno, EISDIR for a
-  // directory.
-  [[nodiscard]] LoadStatus Load(const char* path, std::int64_t maxPixels, int* openError = nullptr);
+  // The same with reading options and the system's errno. Formats::kWide also reads top-down
+  // rows, RLE, bit fields, OS/2 headers and 2 bits per pixel (loaded as 4 bits); a file the
+  // strict reading accepts loads exactly as it does. For hosts that take untrusted files, a
+  // picture of more than options.maxPixels pixels is refused (kOverCallerPixelLimit) once its
+  // headers are read, before anything is allocated. The errno of kCannotOpen is EISDIR for a
+  // directory on every system.
+  [[nodiscard]] LoadResult Load(const char* path, const ReadOptions& options);
   // The same from a file's bytes in memory, data[0 .. size - 1].
   [[nodiscard]] LoadStatus Load(const std::uint8_t* data, std::size_t size);
-  // The same under options: Formats::kWide also reads top-down rows, RLE, bit fields, OS/2
-  // headers and 2 bits per pixel (loaded as 4 bits); a file the strict reading accepts loads
-  // exactly as it does.
-  [[nodiscard]] LoadStatus Load(const char* path, const ReadOptions& options,
-                                int* openError = nullptr);
   [[nodiscard]] LoadStatus Load(const std::uint8_t* data, std::size_t size,
                                 const ReadOptions& options);
   [[nodiscard]] bool LoadFromFile(const char* path);
   // Answers false when the file cannot be opened or any write or the close fails.
   [[nodiscard]] bool SaveToFile(const char* path);
   // The same with the reason and the system's errno; SaveToFile is Save(path).status == kSaved.
-  [[nodiscard]] SaveResult Save(const char* path);
+  [[nodiscard]] SaveResult Save(const char* path) const;
+  // Writes the same bytes at an open stream's position. The stream stays the caller's: bytes
+  // still buffered when this answers reach the file, or fail to, only when the caller closes it.
+  [[nodiscard]] SaveResult Save(std::FILE* file) const;
 
   // Row codecs: rowBytes holds one file row of rowLength bytes for image row `row` (0 is the top).
-  // A buffer too short for Width() pixels answers false and changes nothing.
+  // A buffer too short for Width() pixels, or a row outside the image, answers false and changes
+  // nothing.
   [[nodiscard]] bool DecodeRow32(const std::uint8_t* rowBytes, std::int64_t rowLength,
                                  std::int32_t row);
   [[nodiscard]] bool DecodeRow24(const std::uint8_t* rowBytes, std::int64_t rowLength,

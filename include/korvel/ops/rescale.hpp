@@ -17,10 +17,6 @@ enum class RescaleStatus {
   kOverCallerPixelLimit,  // new width x new height above the limit the caller gave
 };
 
-// A short lower-case phrase for messages, such as "rescaled size too large (more than 2^28
-// pixels)".
-const char* Describe(RescaleStatus status);
-
 // mode (case-insensitive): 'P' percentage of the old size, 'W' new width, 'H' new height,
 // 'F' side of the square the picture must fit. Leaves the image untouched unless it answers
 // kRescaled (an unknown mode still stores the default into an unset resolution). maxPixels, for

@@ -16,8 +16,9 @@
 
 #include "bmp/stream/wide/bit_field_rows.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/ops/describe.hpp"
 #include "korvel/bmp/read_options.hpp"
-#include "korvel/bmp/row_stream.hpp"
+#include "korvel/bmp/row_files.hpp"
 #include "korvel/image/bitmap_image.hpp"
 #include "support/bmp_builder.hpp"
 #include "support/temp_dir.hpp"
@@ -106,7 +107,7 @@ TEST(WideReading, TopDownRowsFromAFileMemoryAndAPipeEqualTheBottomUpFile) {
   const std::string path = dir.File("topdown.bmp");
   test::WriteFileBytes(path, topDown);
   BitmapImage fromFile, fromMemory;
-  ASSERT_EQ(fromFile.Load(path.c_str(), kWide), LoadStatus::kLoaded);
+  ASSERT_EQ(fromFile.Load(path.c_str(), kWide).status, LoadStatus::kLoaded);
   ExpectSameImage(fromFile, want);
   ASSERT_EQ(fromMemory.Load(Bytes(topDown), topDown.size(), kWide), LoadStatus::kLoaded);
   ExpectSameImage(fromMemory, want);
@@ -120,7 +121,7 @@ TEST(WideReading, TopDownRowsFromAFileMemoryAndAPipeEqualTheBottomUpFile) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::thread writer([&] { test::WriteFileBytes(fifo, topDown); });
   BitmapImage fromPipe;
-  const LoadStatus status = fromPipe.Load(fifo.c_str(), kWide);
+  const LoadStatus status = fromPipe.Load(fifo.c_str(), kWide).status;
   writer.join();
   ASSERT_EQ(status, LoadStatus::kLoaded);
   ExpectSameImage(fromPipe, want);

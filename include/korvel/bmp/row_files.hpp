@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/bmp/read_options.hpp"
+#include "korvel/bmp/save_status.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 
 namespace korvel {
@@ -24,16 +26,12 @@ class BmpRowReader {
   BmpRowReader(BmpRowReader&&) noexcept;
   BmpRowReader& operator=(BmpRowReader&&) noexcept;
 
-  // The answer Load would give; rows can be read only after kLoaded.
-  [[nodiscard]] LoadStatus Open(const char* path);
+  // The answer Load(path, options) would give, errno included; rows can be read only after
+  // kLoaded.
+  [[nodiscard]] LoadResult Open(const char* path, const ReadOptions& options = {});
   // The same from a file's bytes in memory, which must outlive the reader.
-  [[nodiscard]] LoadStatus Open(const std::uint8_t* data, std::size_t size);
-  // The same under options: Formats::kWide also reads top-down rows, RLE, bit fields, OS/2
-  // headers and 2 bits per pixel (handed out as 4 bits), still bottom row first; a file the
-  // strict reading accepts gives the same rows.
-  [[nodiscard]] LoadStatus Open(const char* path, const ReadOptions& options);
   [[nodiscard]] LoadStatus Open(const std::uint8_t* data, std::size_t size,
-                                const ReadOptions& options);
+                                const ReadOptions& options = {});
 
   std::int32_t BitDepth() const;
   std::int32_t Width() const;
@@ -44,8 +42,13 @@ class BmpRowReader {
   PixelBgra PaletteEntry(std::int32_t index) const;
 
   // The next row, bottom row first, into row[0 .. Width() - 1], as a loaded image holds it.
-  // Answers false, writing white with alpha 0, for a row the file's data does not hold.
+  // Answers false, writing white with alpha 0, for a row the file's data does not hold, and for
+  // every row once a read has failed.
   bool ReadRow(PixelBgra* row);
+  // Closes the file. kReadFailed with the errno when the system failed a read, so that the rows
+  // after it were not the file's (short data is no failure); else kLoaded, or the answer of an
+  // Open that failed.
+  [[nodiscard]] LoadResult Close();
 
  private:
   struct Impl;
@@ -64,18 +67,22 @@ class BmpRowWriter {
   // Creates or truncates path and writes the headers and the palette. bitDepth is 1, 4, 8, 16,
   // 24 or 32; width and height are at least 1 and within kMaxPixels together. At 1, 4 and 8 bits
   // `palette` holds 2^bitDepth entries (the standard palette when null). A resolution of 0 is
-  // written as 3780. False when an argument is refused or the file cannot be opened.
-  [[nodiscard]] bool Open(const char* path, std::int32_t bitDepth, std::int32_t width,
-                          std::int32_t height, const PixelBgra* palette = nullptr,
-                          std::int32_t xPixelsPerMeter = 0, std::int32_t yPixelsPerMeter = 0);
+  // written as 3780. kInvalidFormat refuses an argument before any file is created; kCannotOpen
+  // carries the errno.
+  [[nodiscard]] SaveResult Open(const char* path, std::int32_t bitDepth, std::int32_t width,
+                                std::int32_t height, const PixelBgra* palette = nullptr,
+                                std::int32_t xPixelsPerMeter = 0, std::int32_t yPixelsPerMeter = 0);
+  // The same at an open stream's position. The stream stays the caller's: Close does not close
+  // it, and bytes still buffered reach the file, or fail to, only when the caller closes it.
+  [[nodiscard]] SaveResult Open(std::FILE* file, std::int32_t bitDepth, std::int32_t width,
+                                std::int32_t height, const PixelBgra* palette = nullptr,
+                                std::int32_t xPixelsPerMeter = 0, std::int32_t yPixelsPerMeter = 0);
   // The next row, bottom row first, from row[0 .. width - 1]; indexed depths write the nearest
   // palette index of each pixel. False once a write has failed.
   bool WriteRow(const PixelBgra* row);
-  // Writes what is left and closes the file. False when any write or the close failed, or when
-  // fewer rows than the height were written.
-  [[nodiscard]] bool Close();
-  // The system's errno of the first failure, 0 when none.
-  int Error() const;
+  // Writes what is left and closes the file: kSaved, kWriteFailed with the errno of the first
+  // failed write or of the close, or kIncomplete when fewer rows than the height were written.
+  [[nodiscard]] SaveResult Close();
 
  private:
   struct Impl;

@@ -1,5 +1,7 @@
 // The public row reader and writer: thin owners of the internal ones.
-#include "korvel/bmp/row_stream.hpp"
+#include "korvel/bmp/row_files.hpp"
+
+#include <cerrno>
 
 #include "bmp/stream/row_reader.hpp"
 #include "bmp/stream/row_writer.hpp"
@@ -13,6 +15,7 @@ namespace korvel {
 struct BmpRowReader::Impl {
   bmp_detail::WideRowReader reader;
   bool open = false;
+  LoadResult opened{LoadStatus::kCannotOpen, 0};  // what Open answered
 };
 
 namespace {
@@ -30,19 +33,13 @@ BmpRowReader::~BmpRowReader() = default;
 BmpRowReader::BmpRowReader(BmpRowReader&&) noexcept = default;
 BmpRowReader& BmpRowReader::operator=(BmpRowReader&&) noexcept = default;
 
-LoadStatus BmpRowReader::Open(const char* path) {
-  return Open(path, ReadOptions{});
-}
-
-LoadStatus BmpRowReader::Open(const char* path, const ReadOptions& options) {
+LoadResult BmpRowReader::Open(const char* path, const ReadOptions& options) {
   impl_.reset(new Impl);
   const LoadStatus status = impl_->reader.Open(path, options);
   impl_->open = status == LoadStatus::kLoaded;
-  return status;
-}
-
-LoadStatus BmpRowReader::Open(const std::uint8_t* data, std::size_t size) {
-  return Open(data, size, ReadOptions{});
+  const bool withError = status == LoadStatus::kCannotOpen || status == LoadStatus::kReadFailed;
+  impl_->opened = LoadResult{status, withError ? impl_->reader.Error() : 0};
+  return impl_->opened;
 }
 
 LoadStatus BmpRowReader::Open(const std::uint8_t* data, std::size_t size,
@@ -50,6 +47,7 @@ LoadStatus BmpRowReader::Open(const std::uint8_t* data, std::size_t size,
   impl_.reset(new Impl);
   const LoadStatus status = impl_->reader.Open(data, size, options);
   impl_->open = status == LoadStatus::kLoaded;
+  impl_->opened = LoadResult{status, 0};
   return status;
 }
 
@@ -83,6 +81,16 @@ bool BmpRowReader::ReadRow(PixelBgra* row) {
   return impl_ && impl_->open && impl_->reader.NextRow(row);
 }
 
+LoadResult BmpRowReader::Close() {
+  if (!impl_) return LoadResult{LoadStatus::kCannotOpen, 0};
+  LoadResult answer = impl_->opened;
+  if (impl_->open && impl_->reader.Error() != 0) {
+    answer = LoadResult{LoadStatus::kReadFailed, impl_->reader.Error()};
+  }
+  impl_.reset(new Impl);
+  return answer;
+}
+
 struct BmpRowWriter::Impl {
   bmp_detail::RowWriter writer;
   bool open = false;
@@ -94,21 +102,22 @@ BmpRowWriter::~BmpRowWriter() = default;
 BmpRowWriter::BmpRowWriter(BmpRowWriter&&) noexcept = default;
 BmpRowWriter& BmpRowWriter::operator=(BmpRowWriter&&) noexcept = default;
 
-bool BmpRowWriter::Open(const char* path, std::int32_t bitDepth, std::int32_t width,
-                        std::int32_t height, const PixelBgra* palette, std::int32_t xPixelsPerMeter,
-                        std::int32_t yPixelsPerMeter) {
-  impl_.reset(new Impl);
-  const bool indexed = IsIndexedDepth(bitDepth);
+namespace {
+
+// The headers and colour block the public writer's arguments ask for; false when the file
+// cannot have them.
+bool FormatFrom(std::int32_t bitDepth, std::int32_t width, std::int32_t height,
+                const PixelBgra* palette, std::int32_t xPixelsPerMeter,
+                std::int32_t yPixelsPerMeter, bmp_detail::RowFormat& format) {
   if (!IsSupportedDepth(bitDepth)) return false;
   if (width < 1 || height < 1 || std::int64_t{width} * height > kMaxPixels) return false;
-  bmp_detail::RowFormat format;
   format.bitDepth = bitDepth;
   format.width = width;
   format.height = height;
   format.xPixelsPerMeter = xPixelsPerMeter;
   format.yPixelsPerMeter = yPixelsPerMeter;
   format.palette.fill(kWhite);
-  if (indexed) {
+  if (IsIndexedDepth(bitDepth)) {
     const std::int32_t entries = std::int32_t{1} << bitDepth;
     if (palette == nullptr) {
       FillStandardPalette(bitDepth, format.palette.data());
@@ -116,10 +125,38 @@ bool BmpRowWriter::Open(const char* path, std::int32_t bitDepth, std::int32_t wi
       for (std::int32_t i = 0; i < entries; ++i) format.palette[std::size_t(i)] = palette[i];
     }
   }
-  if (!impl_->writer.Open(path, format)) return false;
+  return true;
+}
+
+}  // namespace
+
+SaveResult BmpRowWriter::Open(const char* path, std::int32_t bitDepth, std::int32_t width,
+                              std::int32_t height, const PixelBgra* palette,
+                              std::int32_t xPixelsPerMeter, std::int32_t yPixelsPerMeter) {
+  impl_.reset(new Impl);
+  bmp_detail::RowFormat format;
+  if (!FormatFrom(bitDepth, width, height, palette, xPixelsPerMeter, yPixelsPerMeter, format)) {
+    return SaveResult{SaveStatus::kInvalidFormat, 0};
+  }
+  if (!impl_->writer.Open(path, format)) return SaveResult{SaveStatus::kCannotOpen, errno};
   impl_->open = true;
   impl_->rowsLeft = height;
-  return true;
+  return SaveResult{};
+}
+
+SaveResult BmpRowWriter::Open(std::FILE* file, std::int32_t bitDepth, std::int32_t width,
+                              std::int32_t height, const PixelBgra* palette,
+                              std::int32_t xPixelsPerMeter, std::int32_t yPixelsPerMeter) {
+  impl_.reset(new Impl);
+  bmp_detail::RowFormat format;
+  if (!FormatFrom(bitDepth, width, height, palette, xPixelsPerMeter, yPixelsPerMeter, format)) {
+    return SaveResult{SaveStatus::kInvalidFormat, 0};
+  }
+  if (file == nullptr) return SaveResult{SaveStatus::kCannotOpen, EBADF};
+  impl_->writer.Open(file, format);
+  impl_->open = true;
+  impl_->rowsLeft = height;
+  return SaveResult{};
 }
 
 bool BmpRowWriter::WriteRow(const PixelBgra* row) {
@@ -129,15 +166,16 @@ bool BmpRowWriter::WriteRow(const PixelBgra* row) {
   return impl_->writer.WriteRow(row);
 }
 
-bool BmpRowWriter::Close() {
-  if (!impl_ || !impl_->open) return false;
+SaveResult BmpRowWriter::Close() {
+  if (!impl_ || !impl_->open) return SaveResult{SaveStatus::kCannotOpen, 0};
   impl_->open = false;
   const bool closed = impl_->writer.Close();
-  return closed && impl_->rowsLeft == 0;
-}
-
-int BmpRowWriter::Error() const {
-  return impl_ ? impl_->writer.Error() : 0;
+  if (!closed) {
+    const int error = impl_->writer.Error();
+    return SaveResult{error == ENOMEM ? SaveStatus::kOutOfMemory : SaveStatus::kWriteFailed, error};
+  }
+  if (impl_->rowsLeft != 0) return SaveResult{SaveStatus::kIncomplete, 0};
+  return SaveResult{};
 }
 
 }  // namespace korvel

@@ -1,10 +1,10 @@
-#include "cli/windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
-namespace korvel::cli {
+namespace korvel::platform {
 
 std::wstring WideFromNarrow(const std::string& narrow) {
   if (narrow.empty() || narrow.size() > static_cast<std::size_t>(INT_MAX)) return {};
@@ -75,4 +75,4 @@ std::string ErrorText(DWORD error) {
   return std::strerror(code);
 }
 
-}  // namespace korvel::cli
+}  // namespace korvel::platform

@@ -1,4 +1,4 @@
-// Windows only: between the command's narrow strings (the ANSI code page, UTF-8 in pallisk.exe)
+// Windows only: between narrow strings (the ANSI code page, UTF-8 in pallisk.exe)
 // and the UTF-16 the system's W functions take, and the system's error codes as the reasons the
 // command gives on Linux.
 #pragma once
@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace korvel::cli {
+namespace korvel::platform {
 
 std::wstring WideFromNarrow(const std::string& narrow);
 // *lossy (when given) tells whether a character had no form in the ANSI code page and became
@@ -18,4 +18,4 @@ std::string NarrowFromWide(const std::wstring& wide, bool* lossy = nullptr);
 // directory", "Permission denied", ...), so that a reason reads as it does on Linux.
 std::string ErrorText(DWORD error);
 
-}  // namespace korvel::cli
+}  // namespace korvel::platform

@@ -1,9 +1,10 @@
-// Run: ctest --preset release -R BmpRowStream
+// Run: ctest --preset release -R BmpRowFiles
 // The public row reader and writer against the in-memory image: the same pixels, the same bytes.
-#include "korvel/bmp/row_stream.hpp"
+#include "korvel/bmp/row_files.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,7 +30,7 @@ BitmapImage Picture(std::int32_t depth, std::int32_t width, std::int32_t height)
   return image;
 }
 
-TEST(BmpRowStream, RowsReadAsLoadedAndWrittenAsSaved) {
+TEST(BmpRowFiles, RowsReadAsLoadedAndWrittenAsSaved) {
   test::TempDir dir;
   for (const std::int32_t depth : {1, 4, 8, 16, 24, 32}) {
     SCOPED_TRACE(std::to_string(depth) + " bits");
@@ -41,7 +42,7 @@ TEST(BmpRowStream, RowsReadAsLoadedAndWrittenAsSaved) {
     ASSERT_EQ(loaded.Load(saved.c_str()), LoadStatus::kLoaded);
 
     BmpRowReader reader;
-    ASSERT_EQ(reader.Open(saved.c_str()), LoadStatus::kLoaded);
+    ASSERT_EQ(reader.Open(saved.c_str()).status, LoadStatus::kLoaded);
     EXPECT_EQ(reader.BitDepth(), depth);
     EXPECT_EQ(reader.XPixelsPerMeter(), 3780);
     EXPECT_EQ(reader.YPixelsPerMeter(), 2000);
@@ -52,8 +53,11 @@ TEST(BmpRowStream, RowsReadAsLoadedAndWrittenAsSaved) {
     }
     BmpRowWriter writer;
     const std::string streamed = dir.File("streamed.bmp");
-    ASSERT_TRUE(writer.Open(streamed.c_str(), depth, reader.Width(), reader.Height(),
-                            palette.data(), 0, 2000));
+    ASSERT_EQ(
+        writer
+            .Open(streamed.c_str(), depth, reader.Width(), reader.Height(), palette.data(), 0, 2000)
+            .status,
+        SaveStatus::kSaved);
     std::vector<PixelBgra> row(std::size_t(reader.Width()));
     for (std::int32_t r = reader.Height() - 1; r >= 0; --r) {
       ASSERT_TRUE(reader.ReadRow(row.data()));
@@ -65,12 +69,13 @@ TEST(BmpRowStream, RowsReadAsLoadedAndWrittenAsSaved) {
     }
     EXPECT_FALSE(reader.ReadRow(row.data())) << "a row past the height";
     EXPECT_FALSE(writer.WriteRow(row.data())) << "a row past the height";
-    ASSERT_TRUE(writer.Close());
+    ASSERT_EQ(writer.Close().status, SaveStatus::kSaved);
+    EXPECT_EQ(reader.Close().status, LoadStatus::kLoaded);
     EXPECT_EQ(test::ReadFileBytes(streamed), test::ReadFileBytes(saved));
   }
 }
 
-TEST(BmpRowStream, ShortDataAndRefusals) {
+TEST(BmpRowFiles, ShortDataAndRefusals) {
   // 24 bits, 1 x 2, only the bottom row present: the top row reads white with alpha 0.
   test::BmpBuilder file;
   file.biHeight = 2;
@@ -100,25 +105,29 @@ TEST(BmpRowStream, ShortDataAndRefusals) {
     std::int32_t depth, width, height;
   };
   for (const Case c : {Case{2, 1, 1}, Case{24, 0, 1}, Case{24, 1, 0}, Case{24, 65536, 65536}}) {
-    EXPECT_FALSE(writer.Open(path.c_str(), c.depth, c.width, c.height))
+    EXPECT_EQ(writer.Open(path.c_str(), c.depth, c.width, c.height).status,
+              SaveStatus::kInvalidFormat)
         << c.depth << " bits, " << c.width << " x " << c.height;
   }
   EXPECT_FALSE(test::FileExists(path));
-  // Fewer rows than the height: the file is written but answers false.
-  ASSERT_TRUE(writer.Open(path.c_str(), 8, 2, 2));
+  const SaveResult missing = writer.Open(dir.File("no/such/folder.bmp").c_str(), 24, 1, 1);
+  EXPECT_EQ(missing.status, SaveStatus::kCannotOpen);
+  EXPECT_EQ(missing.error, ENOENT);
+  // Fewer rows than the height: the file is written but incomplete.
+  ASSERT_EQ(writer.Open(path.c_str(), 8, 2, 2).status, SaveStatus::kSaved);
   const PixelBgra row[2] = {kWhite, PixelBgra{0, 0, 0, 0}};
   EXPECT_TRUE(writer.WriteRow(row));
-  EXPECT_FALSE(writer.Close());
+  EXPECT_EQ(writer.Close().status, SaveStatus::kIncomplete);
 }
 
-TEST(BmpRowStream, MovedFromReaderAndWriterAnswerAsNeverOpened) {
+TEST(BmpRowFiles, MovedFromReaderAndWriterAnswerAsNeverOpened) {
   const BitmapImage image = Picture(8, 3, 2);
   test::TempDir dir;
   const std::string path = dir.File("in.bmp");
   ASSERT_TRUE(BitmapImage(image).SaveToFile(path.c_str()));
 
   BmpRowReader reader;
-  ASSERT_EQ(reader.Open(path.c_str()), LoadStatus::kLoaded);
+  ASSERT_EQ(reader.Open(path.c_str()).status, LoadStatus::kLoaded);
   const BmpRowReader neverOpened;
   const BmpRowReader taken(std::move(reader));
   EXPECT_EQ(taken.Width(), 3);
@@ -128,17 +137,19 @@ TEST(BmpRowStream, MovedFromReaderAndWriterAnswerAsNeverOpened) {
   EXPECT_EQ(reader.Width(), neverOpened.Width());
   EXPECT_EQ(reader.Height(), neverOpened.Height());
   EXPECT_EQ(reader.PaletteEntry(0), kWhite);
-  ASSERT_EQ(reader.Open(path.c_str()), LoadStatus::kLoaded) << "a moved-from reader opens again";
+  ASSERT_EQ(reader.Open(path.c_str()).status, LoadStatus::kLoaded)
+      << "a moved-from reader opens again";
   EXPECT_TRUE(reader.ReadRow(row));
 
   BmpRowWriter writer;
-  ASSERT_TRUE(writer.Open(dir.File("out.bmp").c_str(), 24, 3, 1));
+  ASSERT_EQ(writer.Open(dir.File("out.bmp").c_str(), 24, 3, 1).status, SaveStatus::kSaved);
   BmpRowWriter writing(std::move(writer));
   EXPECT_FALSE(writer.WriteRow(row));  // NOLINT(bugprone-use-after-move): what is tested
-  EXPECT_FALSE(writer.Close());
-  EXPECT_EQ(writer.Error(), 0);
+  const SaveResult closed = writer.Close();
+  EXPECT_NE(closed.status, SaveStatus::kSaved);
+  EXPECT_EQ(closed.error, 0);
   EXPECT_TRUE(writing.WriteRow(row));
-  EXPECT_TRUE(writing.Close());
+  EXPECT_EQ(writing.Close().status, SaveStatus::kSaved);
 }
 
 }  // namespace

@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <utility>
 
-#include "cli/atomic_file.hpp"
-#include "cli/system.hpp"
+#include "platform/atomic_replace.hpp"
 
-namespace korvel::cli {
+namespace korvel::platform {
 namespace {
 
 std::string ErrnoText(int error) {
@@ -150,21 +151,25 @@ int CreateTemporary(int directory, const std::string& base, RegisteredTemporary&
   return fd;
 }
 
+ReplaceResult Failure(ReplaceProblem problem, int error = 0, std::string folder = {}) {
+  return ReplaceResult{problem, error, ErrnoText(error), std::move(folder)};
+}
+
 // Renaming over a symbolic link would replace the link; write where it points instead. A link
 // that points nowhere is refused: writing through it would create a file where the user may
 // not expect one, and replacing it would lose the link.
-FileResult FollowLink(const std::string& target, std::string& finalPath) {
+ReplaceResult FollowLink(const std::string& target, std::string& finalPath) {
   finalPath = target;
   struct stat info {};
-  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return std::nullopt;
+  if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return {};
   char resolved[PATH_MAX];
   if (realpath(target.c_str(), resolved) != nullptr) {
     finalPath = resolved;
-    return std::nullopt;
+    return {};
   }
-  if (errno == ENOENT) return FileError{target, "is a dangling symbolic link: nothing written"};
-  if (errno == ELOOP) return FileError{target, "is a loop of symbolic links: nothing written"};
-  return FileError{target, "cannot follow the symbolic link (" + ErrnoText(errno) + ")"};
+  if (errno == ENOENT) return Failure(ReplaceProblem::kDanglingLink);
+  if (errno == ELOOP) return Failure(ReplaceProblem::kLinkLoop);
+  return Failure(ReplaceProblem::kLinkNotFollowed, errno);
 }
 
 // Gives the temporary file the replaced target's owner, group and permissions. Only root may
@@ -179,39 +184,35 @@ void CopyOwnerAndMode(int fd, const struct stat& existing) {
 
 // Why a rename onto a file the user may write was refused: in a sticky directory (such as /tmp)
 // only the owner of the file or of the directory may replace it.
-std::string RenameRefusal(const std::string& directory, bool exists, const struct stat& existing,
-                          int error) {
+ReplaceResult RenameRefusal(const std::string& directory, bool exists, const struct stat& existing,
+                            int error) {
   struct stat info {};
   if (exists && (error == EPERM || error == EACCES) && stat(directory.c_str(), &info) == 0 &&
       (info.st_mode & S_ISVTX) != 0 && existing.st_uid != geteuid() && info.st_uid != geteuid()) {
-    return "target not writable: it belongs to another user and " + Quoted(directory) +
-           " is a sticky directory, where only the owner may replace it";
+    return Failure(ReplaceProblem::kStickyFolder, error, directory);
   }
-  return "target not writable: cannot rename the temporary file onto it (" + ErrnoText(error) + ")";
+  return Failure(ReplaceProblem::kRenameFailed, error);
 }
 
 }  // namespace
 
-FileResult WriteAtomically(const std::string& target, const Writer& write) {
+ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write) {
   std::string finalPath;
-  if (FileResult refused = FollowLink(target, finalPath)) return refused;
+  if (ReplaceResult refused = FollowLink(target, finalPath); !refused.ok()) return refused;
   struct stat existing {};
   const bool exists = stat(finalPath.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return FileError{target, "is a directory"};
+  if (exists && S_ISDIR(existing.st_mode)) return Failure(ReplaceProblem::kDirectory);
   if (exists && !S_ISREG(existing.st_mode)) {
     std::FILE* file = std::fopen(finalPath.c_str(), "wb");
-    WriteFailure failed;
-    if (file == nullptr) {
-      failed = ErrnoText(errno);
-    } else {
-      failed = WriteAndClose(file, write);
+    if (file == nullptr) return Failure(ReplaceProblem::kNotWritable, errno);
+    if (WriteFailure failed = WriteAndClose(file, write)) {
+      return ReplaceResult{ReplaceProblem::kNotWritable, 0, *failed, {}};
     }
-    if (failed) return FileError{target, "target not writable (" + *failed + ")"};
-    return std::nullopt;
+    return {};
   }
   // As cp: whoever could not open the target for writing may not replace it by a rename.
   if (exists && faccessat(AT_FDCWD, finalPath.c_str(), W_OK, AT_EACCESS) != 0) {
-    return FileError{target, "target not writable (" + ErrnoText(errno) + ")"};
+    return Failure(ReplaceProblem::kNotWritable, errno);
   }
 
   const std::string directoryPath = DirectoryOf(finalPath);
@@ -223,12 +224,11 @@ FileResult WriteAtomically(const std::string& target, const Writer& write) {
   if (fd < 0) {
     const int error = errno;
     if (directory >= 0) close(directory);
-    return FileError{target, "target not writable: cannot create a file in " +
-                                 Quoted(directoryPath) + " (" + ErrnoText(error) + ")"};
+    return Failure(ReplaceProblem::kTemporaryNotCreated, error, directoryPath);
   }
   if (exists) CopyOwnerAndMode(fd, existing);
 
-  const auto finish = [&](FileResult result) {
+  const auto finish = [&](ReplaceResult result) {
     registration.Release();
     close(directory);
     return result;
@@ -245,7 +245,7 @@ FileResult WriteAtomically(const std::string& target, const Writer& write) {
   }
   if (failed) {
     unlinkat(directory, tempName.c_str(), 0);
-    return finish(FileError{target, "target not writable: the write failed (" + *failed + ")"});
+    return finish(ReplaceResult{ReplaceProblem::kWriteFailed, 0, *failed, {}});
   }
   // No fsync: the rename alone keeps a failed or interrupted run from leaving a half-written
   // target, and flushing every file to disk would cost more than the whole job (batch of 16
@@ -253,9 +253,9 @@ FileResult WriteAtomically(const std::string& target, const Writer& write) {
   if (renameat(directory, tempName.c_str(), directory, base.c_str()) != 0) {
     const int error = errno;
     unlinkat(directory, tempName.c_str(), 0);
-    return finish(FileError{target, RenameRefusal(directoryPath, exists, existing, error)});
+    return finish(RenameRefusal(directoryPath, exists, existing, error));
   }
-  return finish(std::nullopt);
+  return finish({});
 }
 
 void RemoveTemporariesOnSignals() {
@@ -273,4 +273,4 @@ void RemoveTemporariesOnSignals() {
   }
 }
 
-}  // namespace korvel::cli
+}  // namespace korvel::platform

@@ -234,11 +234,14 @@ TEST_F(PalliskExport, WritesWhatTheToolkitWritesForEveryKindOfSource) {
 #ifndef _WIN32
 TEST_F(PalliskExport, ATargetThatIsTheSourceThroughALinkReplacesIt) {
   const std::string picture = LargePicture(), want = Expected(picture, 0);
+  // The target is replaced by a new file, as the command replaces it: a symbolic link stays a
+  // link to the file it names, which is replaced; a hard link's other name keeps the old file.
   struct Case {
     const char* name;
     int (*link)(const char* existing, const char* name);
+    bool sourceReplaced;
   };
-  const Case cases[] = {{"hard link", ::link}, {"symbolic link", ::symlink}};
+  const Case cases[] = {{"hard link", ::link, false}, {"symbolic link", ::symlink, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir_.File("picture.bmp"), other = dir_.File("other.bmp");
@@ -246,7 +249,7 @@ TEST_F(PalliskExport, ATargetThatIsTheSourceThroughALinkReplacesIt) {
     test::WriteFileBytes(path, picture);
     ASSERT_EQ(c.link(path.c_str(), other.c_str()), 0);
     ASSERT_EQ(Call(path, other, 0), 999);
-    EXPECT_EQ(test::ReadFileBytes(path), want);
+    EXPECT_EQ(test::ReadFileBytes(path), c.sourceReplaced ? want : picture);
     EXPECT_EQ(test::ReadFileBytes(other), want);
   }
 }

@@ -1,4 +1,4 @@
-// WriteAtomically for Windows: a temporary file beside the target, then MoveFileExW with
+// ReplaceAtomically for Windows: a temporary file beside the target, then MoveFileExW with
 // MOVEFILE_REPLACE_EXISTING, which replaces the target in one step on the same volume.
 #include <fcntl.h>
 #include <io.h>
@@ -12,12 +12,10 @@
 #include <mutex>
 #include <set>
 
-#include "cli/atomic_file.hpp"
-#include "cli/report.hpp"
-#include "cli/system.hpp"
-#include "cli/windows_text.hpp"
+#include "platform/atomic_replace.hpp"
+#include "platform/windows_text.hpp"
 
-namespace korvel::cli {
+namespace korvel::platform {
 namespace {
 
 // Moving onto a symbolic link would replace the link; write where it points instead.
@@ -146,7 +144,7 @@ std::FILE* CreateTemporary(const std::string& finalPath, RegisteredTemporary& re
 
 }  // namespace
 
-FileResult WriteAtomically(const std::string& target, const Writer& write) {
+ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write) {
   std::string finalPath = target;
   bool isDevice = false;
   bool isDirectory = false;
@@ -165,16 +163,18 @@ FileResult WriteAtomically(const std::string& target, const Writer& write) {
     if (!isDevice && !isDirectory) finalPath = FollowLink(target, opened);
     CloseHandle(opened);
   }
-  if (isDirectory) return FileError{target, "is a directory"};
+  if (isDirectory) return {ReplaceProblem::kDirectory, 0, {}, {}};
   // As a file the user could not open for writing on Linux; the move would be refused anyway.
-  if (isReadOnly) return FileError{target, "target not writable (Permission denied)"};
+  if (isReadOnly) {
+    return {ReplaceProblem::kNotWritable, ERROR_ACCESS_DENIED, ErrorText(ERROR_ACCESS_DENIED), {}};
+  }
   if (isDevice) {
     // A device such as NUL is written in place: moving a file onto it would fail.
     std::FILE* file = _wfopen(WideFromNarrow(target).c_str(), L"wb");
     const WriteFailure failed =
         file == nullptr ? WriteFailure(std::strerror(errno)) : WriteAndClose(file, write);
-    if (failed) return FileError{target, "target not writable (" + *failed + ")"};
-    return std::nullopt;
+    if (failed) return {ReplaceProblem::kNotWritable, 0, *failed, {}};
+    return {};
   }
 
   RegisteredTemporary registration;
@@ -188,29 +188,28 @@ FileResult WriteAtomically(const std::string& target, const Writer& write) {
         !(folder & FILE_ATTRIBUTE_DIRECTORY)) {
       error = ERROR_DIRECTORY;
     }
-    return FileError{target, "target not writable: cannot create a file in " +
-                                 Quoted(DirectoryOf(finalPath)) + " (" + ErrorText(error) + ")"};
+    return {ReplaceProblem::kTemporaryNotCreated, static_cast<int>(error), ErrorText(error),
+            DirectoryOf(finalPath)};
   }
   const std::wstring wideTemp = WideFromNarrow(tempPath);
   if (const WriteFailure failed = WriteAndClose(file, write)) {
     DeleteFileW(wideTemp.c_str());
-    return FileError{target, "target not writable: the write failed (" + *failed + ")"};
+    return {ReplaceProblem::kWriteFailed, 0, *failed, {}};
   }
-  if (registration.RemoveIfDying()) return FileError{target, "interrupted: nothing written"};
+  if (registration.RemoveIfDying()) return {ReplaceProblem::kInterrupted, 0, {}, {}};
   // No flush to disk before the move, as on Linux: the move alone keeps a failed run from
   // leaving a half-written target.
   if (!MoveFileExW(wideTemp.c_str(), WideFromNarrow(finalPath).c_str(),
                    MOVEFILE_REPLACE_EXISTING)) {
     error = GetLastError();
     DeleteFileW(wideTemp.c_str());
-    return FileError{target, "target not writable: cannot rename the temporary file onto it (" +
-                                 ErrorText(error) + ")"};
+    return {ReplaceProblem::kRenameFailed, static_cast<int>(error), ErrorText(error), {}};
   }
-  return std::nullopt;
+  return {};
 }
 
 void RemoveTemporariesOnSignals() {
   SetConsoleCtrlHandler(RemoveTemporariesAndExit, TRUE);
 }
 
-}  // namespace korvel::cli
+}  // namespace korvel::platform
