@@ -82,6 +82,7 @@ WhitenResult WhiteningJob::Impl::Write(const OpenTarget& open, std::int32_t thre
   format.xPixelsPerMeter = reader.XPixelsPerMeter();
   format.yPixelsPerMeter = reader.YPixelsPerMeter();
   format.palette = reader.Palette();
+  format.alphaMask = reader.HasAlphaMask();
   bmp_detail::RowWriter writer;
   if (!open(writer, format))
     return WhitenResult{LoadStatus::kLoaded, SaveStatus::kCannotOpen, errno};

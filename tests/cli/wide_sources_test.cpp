@@ -120,5 +120,42 @@ TEST(WideSources, RescaleAndBatchReadWidelyToo) {
   EXPECT_FALSE(FileExists(dir.File("out2/topdown.bmp")));
 }
 
+TEST(WideSources, AnAlphaMaskSourceKeepsItsTransparencyInAHeaderWithAlphaMask) {
+  const TempDir dir;
+  const std::string source =
+      std::string(KORVEL_SOURCE_DIR) + "/tests/fixtures/wide/topdown-32-v4-alpha.bmp";
+  const std::string target = dir.File("out.bmp");
+  const CliRun run = RunCli({source, target, "0"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string bytes = ReadFileBytes(target);
+  ASSERT_GE(bytes.size(), 14u + 108u);
+  const auto le32 = [&bytes](std::size_t at) {
+    return std::uint32_t(std::uint8_t(bytes[at])) |
+           std::uint32_t(std::uint8_t(bytes[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(bytes[at + 2])) << 16 |
+           std::uint32_t(std::uint8_t(bytes[at + 3])) << 24;
+  };
+  EXPECT_EQ(le32(10), 122u);             // bfOffBits
+  EXPECT_EQ(le32(14), 108u);             // biSize
+  EXPECT_EQ(le32(30), 3u);               // biCompression: bit masks
+  EXPECT_EQ(le32(66), 0xFF000000u);      // the alpha mask
+  EXPECT_EQ(le32(70), 0x73524742u);      // sRGB
+  EXPECT_EQ(std::int32_t(le32(22)), 7);  // bottom-up
+
+  // With threshold 0 only pixels equal in brightness to the one below turn white: every other
+  // pixel, its alpha included, is the source's.
+  const ReadOptions wide{Formats::kWide, kMaxPixels};
+  BitmapImage before, after;
+  ASSERT_EQ(before.Load(source.c_str(), wide).status, LoadStatus::kLoaded);
+  ASSERT_EQ(after.Load(target.c_str(), wide).status, LoadStatus::kLoaded);
+  WhitenFlatAreas(before, 0);
+  ASSERT_EQ(after.Width(), before.Width());
+  for (std::int32_t y = 0; y < before.Height(); ++y) {
+    for (std::int32_t x = 0; x < before.Width(); ++x) {
+      ASSERT_EQ(after.PixelValue(x, y), before.PixelValue(x, y)) << x << ", " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel::test

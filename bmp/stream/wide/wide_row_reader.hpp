@@ -62,6 +62,11 @@ class WideRowReader {
   // As RowReader::Error: the errno of a failed open or of the first read the system failed.
   int Error() const { return strict_.Error() != 0 ? strict_.Error() : input_.Error(); }
   std::int64_t RowLength() const { return wide_ ? rowLength_ : strict_.RowLength(); }
+  // A 32-bit file read widely whose bit fields include alpha: its pixels carry transparency.
+  bool HasAlphaMask() const {
+    return wide_ && format_.fileDepth == 32 && format_.coding == PixelCoding::kBitFields &&
+           format_.masks[3] != 0;
+  }
 
   // As RowReader's: stored rows of BitDepth(), bottom row first, valid until the next call.
   const std::uint8_t* NextFileRow();
