@@ -12,6 +12,11 @@ FileError ReplaceError(const std::string& target, const platform::ReplaceResult&
       return {target, "is a loop of symbolic links: nothing written"};
     case ReplaceProblem::kLinkNotFollowed:
       return {target, "cannot follow the symbolic link" + why};
+    case ReplaceProblem::kPlantedLink:
+      return {target,
+              "is a symbolic link that another user owns in the sticky, world-writable "
+              "folder " +
+                  Quoted(result.folder) + ", which is not followed: nothing written"};
     case ReplaceProblem::kDirectory:
       return {target, "is a directory"};
     case ReplaceProblem::kNotWritable:

@@ -6,11 +6,24 @@ namespace korvel::cli {
 
 namespace {
 
-// C0 controls, DEL, and the C1 controls U+0080 to U+009F (a terminal may take the two UTF-8 bytes
-// of U+009B as the start of an escape sequence). Answers how many bytes the control takes.
+// Bytes of the UTF-8 sequence that starts at `at`, or 1 for a byte that starts none.
+std::size_t SequenceLength(const std::string& text, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead < 0xC2 || lead > 0xF4) return 1;
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (text.size() - at < length) return 1;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
+// C0 controls, DEL, and the C1 controls U+0080 to U+009F, in UTF-8 or as a byte of their own
+// (a terminal may take U+009B, or the byte 0x9B, as the start of an escape sequence). `at` is
+// where a sequence starts. Answers how many bytes the control takes.
 std::size_t ControlLength(const std::string& text, std::size_t at) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (byte < 0x20 || byte == 0x7F) return 1;
+  if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F)) return 1;
   if (byte == 0xC2 && at + 1 < text.size()) {
     const auto next = static_cast<unsigned char>(text[at + 1]);
     if (next >= 0x80 && next <= 0x9F) return 2;
@@ -46,7 +59,7 @@ std::string Escaped(unsigned char byte) {
 
 std::string Quoted(const std::string& name) {
   bool hasControl = false;
-  for (std::size_t i = 0; i < name.size() && !hasControl; ++i) {
+  for (std::size_t i = 0; i < name.size() && !hasControl; i += SequenceLength(name, i)) {
     hasControl = ControlLength(name, i) != 0;
   }
   if (!hasControl) return name;
@@ -68,10 +81,12 @@ std::string Quoted(const std::string& name) {
     inPlain = true;
     if (name[i] == '\'') {
       out += "'\\''";
-    } else {
-      out += name[i];
+      ++i;
+      continue;
     }
-    ++i;
+    const std::size_t length = SequenceLength(name, i);
+    out.append(name, i, length);
+    i += length;
   }
   if (inPlain) out += '\'';
   return out;

@@ -25,6 +25,9 @@ inline constexpr std::size_t kMaxPathBytes = 4095;
 
 using platform::BaseNameOf;
 using platform::DirectoryOf;
+// `name` inside `directory`: "directory/name", but for a Windows \\?\ folder, where only a
+// backslash separates ("\\?\C:\out\name").
+std::string JoinPath(const std::string& directory, const std::string& name);
 
 // The arguments after the program's name, as the narrow strings the toolkit's file functions
 // take. On Windows they are read as UTF-16 from the process's command line (argv holds them
@@ -34,6 +37,19 @@ using platform::DirectoryOf;
 // hold gives nullopt, and `problem` says which.
 std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv,
                                                          std::string& problem);
+
+// A source argument as the files it names. On Windows, where the shells leave it to the program,
+// "*" and "?" in its last part match the names of files in its folder (not folders, any case),
+// in order; a pattern that matches nothing stays as it is, and so fails as a name. Elsewhere the
+// shell has expanded it already and it names itself.
+std::vector<std::string> ExpandWildcards(const std::string& source);
+
+#ifdef _WIN32
+// One argument of the command line in the ANSI code page, or nothing with `problem` set: a lone
+// surrogate is no character and would become U+FFFD, naming another file; a character the code
+// page cannot hold (before Windows 10 1903) would become "?".
+std::optional<std::string> ArgumentFromWide(const std::wstring& wide, std::string& problem);
+#endif
 
 // Empty when the path names no file (or it cannot be reached).
 inline std::optional<FileIdentity> IdentityOf(const std::string& path) {

@@ -10,6 +10,14 @@
 
 namespace korvel::cli {
 
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  return directory + "/" + name;
+}
+
+std::vector<std::string> ExpandWildcards(const std::string& source) {
+  return {source};
+}
+
 std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv, std::string&) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }

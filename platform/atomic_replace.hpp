@@ -24,6 +24,7 @@ enum class ReplaceProblem {
   kDanglingLink,         // the target is a symbolic link that leads nowhere
   kLinkLoop,             // the target is a loop of symbolic links
   kLinkNotFollowed,      // the link could not be resolved (`error`)
+  kPlantedLink,          // a link in the sticky, world-writable `folder` that another user owns
   kDirectory,            // the target is a directory
   kNotWritable,          // the user could not open the target for writing (`reason`)
   kTemporaryNotCreated,  // no file can be created in `folder` (`error`)
@@ -39,7 +40,7 @@ struct ReplaceResult {
   int error = 0;
   // The failure as a phrase: the writer's own, or the system's text for `error`.
   std::string reason;
-  // The folder concerned, for kTemporaryNotCreated and kStickyFolder.
+  // The folder concerned, for kTemporaryNotCreated, kStickyFolder and kPlantedLink.
   std::string folder;
 
   bool ok() const { return problem == ReplaceProblem::kNone; }
@@ -50,21 +51,24 @@ struct ReplaceResult {
 // failure, the close's included, the temporary file is removed and the target is untouched. The
 // writer never opens the temporary file by its name, so that a name a signal has removed is
 // never created again.
-// A replaced target keeps its permissions, and its owner and group wherever the process may set
-// them; a target the user could not open for writing is not replaced. A symbolic link stays a
-// link and the file it names is replaced; a dangling link or a loop is refused. A target that
-// exists but is not a regular file (a device such as /dev/null, a pipe) is written in place,
-// since renaming over it would replace the device.
+// A replaced target keeps its permissions, and its owner, group and extended attributes (the
+// ACL among them) wherever the process may set them; a target the user could not open for
+// writing is not replaced. A symbolic link stays a link and the file it names is replaced; a
+// dangling link or a loop is refused, and so is a link that another user planted in a sticky,
+// world-writable folder (the kernel's protected_symlinks rule, whatever the setting). A target
+// that exists but is not a regular file (a device such as /dev/null, a pipe, /dev/stdout) is
+// written in place, since renaming over it would replace the device.
 ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write);
 
 // Runs `write` on an open stream, then closes it: a close that fails (buffered bytes that do not
 // fit on the disk) fails the write.
 WriteFailure WriteAndClose(std::FILE* file, const Writer& write);
 
-// For a program, never a library: installs handlers for SIGINT, SIGTERM and SIGHUP (where the
-// system has them; on Windows, the console's events) that remove the temporary files being
-// written and then end the process by the same signal. A signal that was ignored when the
-// program started stays ignored.
+// For a program, never a library: installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// (on Windows, the console's events) that remove the temporary files being written and then end
+// the process by the same signal. A signal that was ignored when the program started stays
+// ignored. SIGXFSZ is ignored, so that a write past the file size limit fails (EFBIG) and is
+// cleaned up like any failed write.
 void RemoveTemporariesOnSignals();
 
 // How many temporary files can be in flight at once: one per thread.

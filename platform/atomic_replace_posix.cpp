@@ -3,16 +3,21 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/atomic_replace.hpp"
 
@@ -91,8 +96,11 @@ extern "C" void RemoveTemporariesAndRaise(int signalNumber) {
   raise(signalNumber);
 }
 
+// The signals that end a program by default and that a user or the system sends to stop it.
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void AddHandledSignals(sigset_t& set) {
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signalNumber);
+  for (const int signalNumber : kHandledSignals) sigaddset(&set, signalNumber);
 }
 
 // Keeps the handled signals from this thread while it lives: their handler, which waits for
@@ -155,6 +163,31 @@ ReplaceResult Failure(ReplaceProblem problem, int error = 0, std::string folder 
   return ReplaceResult{problem, error, ErrnoText(error), std::move(folder)};
 }
 
+// The kernel's rule against planted links (fs.protected_symlinks), applied whatever the setting,
+// since the command resolves links itself and the kernel only guards open: a link in a sticky,
+// world-writable folder (such as /tmp) is followed only when the caller or the folder's owner
+// owns it. Every link on the way to the file is checked; a loop is left to realpath.
+ReplaceResult CheckPlantedLinks(const std::string& target) {
+  std::string path = target;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
+    const std::string folderPath = DirectoryOf(path);
+    struct stat folder {};
+    if (stat(folderPath.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
+        (folder.st_mode & S_IWOTH) != 0 && link.st_uid != geteuid() &&
+        link.st_uid != folder.st_uid) {
+      return ReplaceResult{ReplaceProblem::kPlantedLink, EACCES, ErrnoText(EACCES), folderPath};
+    }
+    char next[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), next, sizeof next - 1);
+    if (length < 0) return {};
+    next[length] = '\0';
+    path = next[0] == '/' ? std::string(next) : folderPath + "/" + next;
+  }
+  return {};
+}
+
 // Renaming over a symbolic link would replace the link; write where it points instead. A link
 // that points nowhere is refused: writing through it would create a file where the user may
 // not expect one, and replacing it would lose the link.
@@ -172,13 +205,55 @@ ReplaceResult FollowLink(const std::string& target, std::string& finalPath) {
   return Failure(ReplaceProblem::kLinkNotFollowed, errno);
 }
 
-// Gives the temporary file the replaced target's owner, group and permissions. Only root may
-// give a file away; others keep at least the group when they belong to it. The mode comes last
-// because a change of owner clears the set-user-ID and set-group-ID bits.
-void CopyOwnerAndMode(int fd, const struct stat& existing) {
+// Writes a target that is not a regular file (a pipe, a character device such as /dev/null or
+// /dev/stdout) in place, through its own name: renaming over it would replace the device, and
+// a link such as /dev/stdout -> /proc/self/fd/1 -> "pipe:[...]" resolves to no path at all.
+ReplaceResult WriteInPlace(const std::string& target, const Writer& write) {
+  std::FILE* file = std::fopen(target.c_str(), "wb");
+  if (file == nullptr) return Failure(ReplaceProblem::kNotWritable, errno);
+  if (WriteFailure failed = WriteAndClose(file, write)) {
+    return ReplaceResult{ReplaceProblem::kNotWritable, 0, *failed, {}};
+  }
+  return {};
+}
+
+// Copies the extended attributes of the replaced file to the temporary file: the ACL (kept as
+// system.posix_acl_access), user.* and whatever else the process may set. One the process may
+// not set (security.*, trusted.* for others than root) or the file system does not take is
+// left out, as cp -p does.
+void CopyExtendedAttributes(const std::string& from, int to) {
+#ifdef __linux__
+  const ssize_t listLength = listxattr(from.c_str(), nullptr, 0);
+  if (listLength <= 0) return;
+  std::vector<char> names(static_cast<std::size_t>(listLength));
+  const ssize_t got = listxattr(from.c_str(), names.data(), names.size());
+  if (got <= 0) return;
+  std::vector<char> value;
+  for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    const ssize_t length = getxattr(from.c_str(), name, nullptr, 0);
+    if (length < 0) continue;
+    value.resize(static_cast<std::size_t>(length));
+    const ssize_t read = getxattr(from.c_str(), name, value.data(), value.size());
+    if (read < 0) continue;
+    (void)fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0);
+  }
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
+// Gives the temporary file the replaced target's owner, group, extended attributes (the ACL
+// among them) and permissions. Only root may give a file away; others keep at least the group
+// when they belong to it. The mode comes last because a change of owner clears the set-user-ID
+// and set-group-ID bits; with an ACL, the mode's group bits are its mask, which stays as it was.
+void CopyOwnerAndMode(int fd, const std::string& existingPath, const struct stat& existing) {
   if (fchown(fd, existing.st_uid, existing.st_gid) != 0) {
     (void)fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
   }
+  CopyExtendedAttributes(existingPath, fd);
   (void)fchmod(fd, existing.st_mode & 07777);
 }
 
@@ -197,19 +272,17 @@ ReplaceResult RenameRefusal(const std::string& directory, bool exists, const str
 }  // namespace
 
 ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write) {
+  if (ReplaceResult refused = CheckPlantedLinks(target); !refused.ok()) return refused;
+  struct stat existing {};
+  if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+      !S_ISDIR(existing.st_mode)) {
+    return WriteInPlace(target, write);
+  }
   std::string finalPath;
   if (ReplaceResult refused = FollowLink(target, finalPath); !refused.ok()) return refused;
-  struct stat existing {};
   const bool exists = stat(finalPath.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) return Failure(ReplaceProblem::kDirectory);
-  if (exists && !S_ISREG(existing.st_mode)) {
-    std::FILE* file = std::fopen(finalPath.c_str(), "wb");
-    if (file == nullptr) return Failure(ReplaceProblem::kNotWritable, errno);
-    if (WriteFailure failed = WriteAndClose(file, write)) {
-      return ReplaceResult{ReplaceProblem::kNotWritable, 0, *failed, {}};
-    }
-    return {};
-  }
+  if (exists && !S_ISREG(existing.st_mode)) return WriteInPlace(finalPath, write);
   // As cp: whoever could not open the target for writing may not replace it by a rename.
   if (exists && faccessat(AT_FDCWD, finalPath.c_str(), W_OK, AT_EACCESS) != 0) {
     return Failure(ReplaceProblem::kNotWritable, errno);
@@ -226,7 +299,7 @@ ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write) 
     if (directory >= 0) close(directory);
     return Failure(ReplaceProblem::kTemporaryNotCreated, error, directoryPath);
   }
-  if (exists) CopyOwnerAndMode(fd, existing);
+  if (exists) CopyOwnerAndMode(fd, finalPath, existing);
 
   const auto finish = [&](ReplaceResult result) {
     registration.Release();
@@ -259,12 +332,15 @@ ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write) 
 }
 
 void RemoveTemporariesOnSignals() {
+  // A write past the file size limit (ulimit -f) then fails with EFBIG, and is reported and
+  // cleaned up like a full disk, instead of ending the process with its temporary file.
+  std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = RemoveTemporariesAndRaise;
   sigemptyset(&action.sa_mask);
   AddHandledSignals(action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signalNumber : kHandledSignals) {
     struct sigaction previous {};
     if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
       continue;

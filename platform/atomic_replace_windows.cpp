@@ -13,6 +13,7 @@
 #include <set>
 
 #include "platform/atomic_replace.hpp"
+#include "platform/temporary_name_windows.hpp"
 #include "platform/windows_text.hpp"
 
 namespace korvel::platform {
@@ -36,9 +37,11 @@ std::string FollowLink(const std::string& target, HANDLE opened) {
 }
 
 // The temporary files in flight. A console event (Ctrl+C, Ctrl+Break, closing the window) ends
-// the process from a thread of its own; a temporary file that is open for writing cannot be
-// removed then, so its writer removes it as soon as the write ends, instead of moving it into
-// place, and the event's thread waits for that before the process ends.
+// the process from a thread of its own. The files are open with FILE_SHARE_DELETE, so that the
+// event's thread removes them at once, even in the middle of a write (Windows deletes such a file
+// when its last handle closes, which ExitProcess does), and ends the process without waiting for
+// any write: a closing console allows about 5 s. It waits only for files still being created,
+// whose creators remove them as soon as they see the process ending.
 std::mutex gMutex;
 std::condition_variable gReleased;
 std::set<std::wstring> gTemporaries;
@@ -83,29 +86,19 @@ class RegisteredTemporary {
 BOOL WINAPI RemoveTemporariesAndExit(DWORD) {
   std::unique_lock<std::mutex> lock(gMutex);
   gDying = true;
-  for (const std::wstring& path : gTemporaries) DeleteFileW(path.c_str());
-  // Writing one picture takes far less; the bound keeps a stuck disk from holding the window.
-  gReleased.wait_for(lock, std::chrono::seconds(10), [] { return gTemporaries.empty(); });
+  std::set<std::wstring> notYetThere;
+  for (const std::wstring& path : gTemporaries) {
+    if (!DeleteFileW(path.c_str())) notYetThere.insert(path);
+  }
+  // A file being created, or being moved into place, is its own thread's to remove or finish.
+  gReleased.wait_for(lock, std::chrono::seconds(2), [&notYetThere] {
+    for (const std::wstring& path : notYetThere) {
+      if (gTemporaries.count(path) != 0) return false;
+    }
+    return true;
+  });
   // The status of a program that Ctrl+C ended.
   ExitProcess(STATUS_CONTROL_C_EXIT);
-}
-
-// "." + base + ".pallisk-PID-N.tmp" beside the target, the base shortened (by whole characters)
-// so that the name fits in 255 bytes: that keeps it within the 255 UTF-16 units of a Windows
-// name, and within the 255 bytes of a Linux file system under Wine. The process id and the
-// counter make it unique among processes and threads, and CREATE_NEW settles the rest.
-std::string TemporaryPath(const std::string& finalPath, unsigned counter) {
-  const std::string base = BaseNameOf(finalPath);
-  const std::string suffix =
-      ".pallisk-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter) + ".tmp";
-  std::wstring kept = WideFromNarrow(base);
-  std::string name = "." + NarrowFromWide(kept) + suffix;
-  while (name.size() > 255 && !kept.empty()) {
-    kept.pop_back();
-    if (!kept.empty() && IS_HIGH_SURROGATE(kept.back())) kept.pop_back();
-    name = "." + NarrowFromWide(kept) + suffix;
-  }
-  return finalPath.substr(0, finalPath.size() - base.size()) + name;
 }
 
 // Creates the temporary file and answers a stream on it (null on failure, with `error` set).
@@ -113,15 +106,25 @@ std::FILE* CreateTemporary(const std::string& finalPath, RegisteredTemporary& re
                            std::string& tempPath, DWORD& error) {
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = TemporaryPath(finalPath, counter.fetch_add(1));
+    // The process id and the counter make the name unique among processes and threads, and
+    // CREATE_NEW settles the rest.
+    tempPath = TemporaryPath(finalPath, ".pallisk-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                            std::to_string(counter.fetch_add(1)) + ".tmp");
     const std::wstring wide = WideFromNarrow(tempPath);
     // Published before it exists, so that a console event from now on removes it.
     if (!registration.Register(wide)) {
       error = ERROR_OPERATION_ABORTED;
       return nullptr;
     }
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for deletion only: the console event's thread may remove it while it is written.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE && registration.RemoveIfDying()) {
+      // The event came while the file was being created, and found nothing to remove yet.
+      CloseHandle(file);
+      error = ERROR_OPERATION_ABORTED;
+      return nullptr;
+    }
     if (file != INVALID_HANDLE_VALUE) {
       // The stream owns the handle from here on, and closing it closes the handle.
       const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY | _O_WRONLY);

@@ -13,7 +13,7 @@ ByteSink::~ByteSink() {
 
 bool ByteSink::OpenFile(const char* path) {
   if (path == nullptr) return false;
-  file_ = std::fopen(path, "wb");
+  file_ = OpenPath(path, "wb");
   ownsFile_ = file_ != nullptr;
   if (!ownsFile_) ExplainFailedOpen(path);
   return ownsFile_;

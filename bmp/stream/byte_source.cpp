@@ -6,7 +6,27 @@
 
 #include <sys/stat.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#endif
+
 namespace korvel::bmp_detail {
+
+std::FILE* OpenPath(const char* path, const char* mode) {
+#ifdef _WIN32
+  const int units = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+  if (units > 0) {
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path, -1, wide.data(), units);
+    const std::wstring wideMode(mode, mode + std::strlen(mode));
+    return _wfopen(wide.c_str(), wideMode.c_str());
+  }
+#endif
+  // Bytes the code page cannot read fail there as they would in fopen.
+  return std::fopen(path, mode);
+}
 
 void ExplainFailedOpen(const char* path) {
 #ifdef _WIN32
@@ -25,7 +45,7 @@ ByteSource::~ByteSource() {
 
 bool ByteSource::OpenFile(const char* path) {
   if (path == nullptr) return false;
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = OpenPath(path, "rb");
   if (file == nullptr) {
     ExplainFailedOpen(path);
     return false;

@@ -9,6 +9,11 @@
 
 namespace korvel::bmp_detail {
 
+// fopen(path, mode) ("rb" or "wb"). On Windows the path, in the ANSI code page, is opened
+// through the wide functions, which take paths longer than MAX_PATH where the program and the
+// system allow them.
+std::FILE* OpenPath(const char* path, const char* mode);
+
 // After fopen of `path` failed: leaves errno as the system set it, except EISDIR for a directory
 // on every system.
 void ExplainFailedOpen(const char* path);

@@ -10,10 +10,12 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -246,6 +248,8 @@ TEST(AtomicFile, AUserReplacesOnlyWhatTheyCouldWrite) {
 #else
   const std::optional<uid_t> nobody = Nobody();
   if (!nobody) GTEST_SKIP() << "needs root to run the command as another user";
+  if (const std::string why = WhyUserCannotRunTheCommand(*nobody); !why.empty())
+    GTEST_SKIP() << why;
   const TempDir dir;
   const std::string source = dir.File("source.bmp");
   WriteFileBytes(source, NoiseBmp(24, 4, 4));
@@ -415,6 +419,8 @@ TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
       {"single file, SIGTERM", SIGTERM, {source, out + "/t.bmp", "30"}},
       {"single file, SIGHUP", SIGHUP, {source, out + "/t.bmp", "30"}},
       {"batch, SIGINT", SIGINT, {"--out-dir", out, "-j", "2", "30", source, source + "2"}},
+      {"single file, SIGQUIT", SIGQUIT, {source, out + "/t.bmp", "30"}},
+      {"batch, SIGQUIT", SIGQUIT, {"--out-dir", out, "-j", "2", "30", source, source + "2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -475,3 +481,138 @@ TEST(AtomicFile, ReadOnlyTargetIsKept) {
 
 }  // namespace
 }  // namespace korvel::test
+
+#ifndef _WIN32
+namespace korvel::test {
+namespace {
+
+// A POSIX ACL as the kernel stores it in system.posix_acl_access: version 2, then entries of
+// tag, permissions and id, sorted by tag and id.
+std::string AccessAcl(std::uint32_t otherUser) {
+  std::string bytes;
+  const auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+  };
+  put(2, 4);
+  const struct {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+  } entries[] = {
+      {0x01, 6, 0xFFFFFFFF},  // owner rw-
+      {0x02, 6, otherUser},   // one more user rw-
+      {0x04, 4, 0xFFFFFFFF},  // owning group r--
+      {0x10, 6, 0xFFFFFFFF},  // mask rw-
+      {0x20, 0, 0xFFFFFFFF},  // others ---
+  };
+  for (const auto& e : entries) {
+    put(e.tag, 2);
+    put(e.permissions, 2);
+    put(e.id, 4);
+  }
+  return bytes;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t length = getxattr(path.c_str(), name, value, sizeof value);
+  if (length < 0) return std::nullopt;
+  return std::string(value, std::size_t(length));
+}
+
+TEST(AtomicFile, AReplacedTargetKeepsItsAclAndExtendedAttributes) {
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  const std::string target = dir.File("x.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));
+  WriteFileBytes(target, "old");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  const std::string acl = AccessAcl(1000);
+  if (setxattr(target.c_str(), "user.origin", "scanner 3", 9, 0) != 0 ||
+      setxattr(target.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "the temporary folder's file system takes no user attributes or ACL ("
+                 << std::strerror(errno) << ")";
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+  const CliRun run = RunCli({source, target, "30"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(ReadFileBytes(target), "old");
+  EXPECT_EQ(Attribute(target, "user.origin"), std::optional<std::string>("scanner 3"));
+  EXPECT_EQ(Attribute(target, "system.posix_acl_access"), std::optional<std::string>(acl))
+      << "have the ACL lost";
+  struct stat after {};
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  // The group bits show the ACL's mask: they must not widen to the owning group's own.
+  EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+}
+
+TEST(AtomicFile, PipesBehindLinksAreWrittenInPlace) {
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));  // 102 bytes, far within a pipe's buffer
+  const std::string whole = ReadFileBytes(source);
+  // As >(...) hands one: a pipe that the command inherits, named through /dev/fd or /proc.
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    SCOPED_TRACE(folder);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const CliRun run = RunCli({source, folder + std::to_string(ends[1]), "0"});
+    close(ends[1]);
+    std::string piped;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, n);
+    close(ends[0]);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(piped.size(), whole.size()) << "have the pipe get nothing";
+  }
+}
+
+TEST(AtomicFile, LinksPlantedInAStickyFolderByAnotherUserAreNotFollowed) {
+  const std::optional<uid_t> nobody = Nobody();
+  if (!nobody) GTEST_SKIP() << "needs root to give a link and a folder to another user";
+  const TempDir dir;
+  const std::string source = dir.File("source.bmp");
+  const std::string guarded = dir.File("guarded.bmp");  // stands for /etc/shadow
+  WriteFileBytes(source, NoiseBmp(24, 4, 4));
+  const struct {
+    const char* what;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in root's sticky folder", 0, *nobody, false},
+      {"the caller's own link", *nobody, 0, true},
+      {"the folder owner's link", *nobody, *nobody, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string shared = dir.File("tmp");
+    std::filesystem::remove_all(shared);
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, gid_t(c.folderOwner)), 0);
+    const std::string link = shared + "/out.bmp";
+    ASSERT_EQ(symlink(guarded.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, gid_t(c.linkOwner)), 0);
+    WriteFileBytes(guarded, "secret");
+    const CliRun run = RunCli({source, link, "30"});
+    if (c.followed) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(ReadFileBytes(guarded), "secret");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "pallisk: " + link +
+                             ": is a symbolic link that another user owns in the sticky, "
+                             "world-writable folder " +
+                             shared + ", which is not followed: nothing written\n");
+      EXPECT_EQ(ReadFileBytes(guarded), "secret");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+}
+
+}  // namespace
+}  // namespace korvel::test
+#endif

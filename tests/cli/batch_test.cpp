@@ -162,7 +162,8 @@ TEST(Batch, MissingListFileStopsBeforeAnyWork) {
   const std::string list = f.dir.File("no-list.txt");
   const CliRun run = RunCli({"--out-dir", f.out, "--list", list, "1", f.good[0]});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "pallisk: " + list + ": cannot open the list file\n");
+  EXPECT_EQ(run.err,
+            "pallisk: " + list + ": cannot open the list file (No such file or directory)\n");
   EXPECT_FALSE(FileExists(f.out + "/good0.bmp"));
 }
 
@@ -275,7 +276,7 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
   // Windows names hold no control characters; a line list cannot take this one either.
   const std::string oddBase = "new line.bmp";
   // Windows opens no directory as a file, where Linux opens it and then fails to read it.
-  const std::string directoryComplaint = "cannot open the list file";
+  const std::string directoryComplaint = "cannot open the list file (Permission denied)";
 #else
   const std::string oddBase = "new\nline.bmp";
   const std::string directoryComplaint = "cannot read the list file (Is a directory)";
@@ -325,6 +326,9 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
        "line 2 is longer than a path can be (4095 bytes)",
        {"good0.bmp"}},
       {"--list", "", f.in, 1, directoryComplaint, {}},
+      // As find writes it when nothing matches: nothing to do is no mistake.
+      {"--list0", "", "", 0, "", {}},
+      {"--list", "\n\r\n", "", 0, "", {}},
       {"--list",
        crAtTheLimit + "\n",
        "",
@@ -376,6 +380,8 @@ TEST(Batch, WorkStartsWhileTheListIsStillBeingWritten) {
 TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
   const std::optional<uid_t> nobody = Nobody();
   if (!nobody) GTEST_SKIP() << "needs root to run the command as another user with few processes";
+  if (const std::string why = WhyUserCannotRunTheCommand(*nobody); !why.empty())
+    GTEST_SKIP() << why;
 #ifdef KORVEL_CLI_EMULATED
   GTEST_SKIP() << "the emulator needs threads of its own under the command's process limit";
 #endif
@@ -417,6 +423,39 @@ TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
     std::filesystem::create_directory(f.out);
     std::filesystem::permissions(f.out, std::filesystem::perms::all);
   }
+}
+
+}  // namespace
+}  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(Batch, AFileOverTheSizeLimitFailsAloneAndTheRunGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit";
+#else
+  BatchFixture f(30);
+  const std::string big = f.in + "/big.bmp";
+  WriteFileBytes(big, NoiseBmp(24, 200, 200));  // 120 054 bytes
+  CliOptions limited;
+  limited.fileSizeLimit = 4096;  // the fixture's pictures are far smaller
+  std::vector<std::string> args = {"--out-dir", f.out, "-j", "2", "30", big};
+  args.insert(args.end(), f.good.begin(), f.good.end());
+  const CliRun run = RunCli(args, limited);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "pallisk: " + f.out +
+                "/big.bmp: target not writable: the write failed (File too large)\npallisk: 1 of " +
+                std::to_string(f.good.size() + 1) + " files failed\n");
+  for (const auto& [name, bytes] : f.want) {
+    EXPECT_TRUE(ReadFileBytes(f.out + "/" + name) == bytes) << name;
+  }
+  EXPECT_FALSE(FileExists(f.out + "/big.bmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(f.out)) {
+    EXPECT_EQ(entry.path().filename().string().find(".pallisk-"), std::string::npos);
+  }
+#endif
 }
 
 }  // namespace

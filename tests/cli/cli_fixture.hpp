@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -61,7 +62,7 @@ struct CliRun {
 
 struct CliOptions {
   std::string workingDirectory;         // empty: the test's own
-  std::optional<rlim_t> fileSizeLimit;  // bytes; writes past it fail with EFBIG
+  std::optional<rlim_t> fileSizeLimit;  // bytes; a write past it raises SIGXFSZ (default: end)
   std::optional<rlim_t> processLimit;   // RLIMIT_NPROC: processes and threads of the user
   std::optional<rlim_t> memoryLimit;    // RLIMIT_AS, bytes of address space
   std::optional<uid_t> user;            // run as this user and its group (the test must be root)
@@ -112,8 +113,6 @@ class CliProcess {
 // `pallisk args...` as a child process, to be waited for (or signalled first).
 class CliProcess {
  public:
-  // With fileSizeLimit the child ignores SIGXFSZ, so an oversized write fails like a full disk
-  // instead of killing the process.
   CliProcess(const std::vector<std::string>& args, const CliOptions& options = {}) {
     outPath_ = capture_.File("out");
     errPath_ = capture_.File("err");
@@ -155,10 +154,14 @@ class CliProcess {
       if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
         _exit(125);
       }
-      // The test runner's dispositions must not decide what a signal test sees.
-      for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) std::signal(signalNumber, SIG_DFL);
+      // The test runner's dispositions must not decide what a signal test sees: the command
+      // itself must handle or ignore what it needs to. No core file from SIGQUIT.
+      for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+        std::signal(signalNumber, SIG_DFL);
+      }
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       if (options.fileSizeLimit) {
-        std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
       }
@@ -250,6 +253,36 @@ inline std::optional<uid_t> Nobody() {
   const passwd* entry = getpwnam("nobody");
   if (entry == nullptr) return std::nullopt;
   return entry->pw_uid;
+#endif
+}
+
+// Why `user` cannot start the command, or "" when it can: every folder on the way to the
+// program must let that user pass (a build under a home folder of mode 0700 does not), and the
+// program must be executable by it. Checked by the permission bits, as the kernel would for a
+// user who is neither root nor in the folders' groups.
+inline std::string WhyUserCannotRunTheCommand(uid_t user) {
+#ifdef _WIN32
+  (void)user;
+  return "";
+#else
+  const passwd* entry = getpwuid(user);
+  const gid_t group = entry != nullptr ? entry->pw_gid : gid_t(user);
+  std::string path = KORVEL_CLI;
+  for (;;) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return path + " cannot be examined";
+    const mode_t bit = info.st_uid == user ? S_IXUSR : info.st_gid == group ? S_IXGRP : S_IXOTH;
+    if ((info.st_mode & bit) == 0) {
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(info.st_mode & 0777));
+      return "the user " + std::to_string(user) + " cannot reach " + path + " (mode " + mode +
+             "), on the way to the command";
+    }
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) break;
+    path.resize(slash);
+  }
+  return "";
 #endif
 }
 

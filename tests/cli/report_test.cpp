@@ -25,6 +25,13 @@ TEST(Report, ControlCharactersInNamesAreQuoted) {
       {"x\xC2\x9B"
        "31m",
        "'x'$'\\302\\233''31m'"},
+      // The same introducer as the single byte of an 8-bit terminal, outside any UTF-8 sequence.
+      {"x\x9B"
+       "31m",
+       "'x'$'\\233''31m'"},
+      // 0x9B as the second byte of U+011B is part of a letter, and shown as it is.
+      {"\xC4\x9B.bmp", "\xC4\x9B.bmp"},
+      {"\xE2\x80\x9B.bmp", "\xE2\x80\x9B.bmp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -266,6 +269,40 @@ TEST_F(PalliskExport, ATargetThatCannotBeWrittenStillAnswers999) {
   }
 }
 
+// A lone surrogate has no narrow form: once both became U+FFFD, so that "x<D800>" and "x<DC00>"
+// were one file, and each overwrote the other's result or a real "x<FFFD>".
+TEST_F(PalliskExport, NamesWithALoneSurrogateOpenNoFile) {
+  const std::string source = dir_.File("in.bmp");
+  test::WriteFileBytes(source, TwoByTwo());
+  const std::filesystem::path folder(dir_.path());
+  // The file the lone surrogates used to reach.
+  const std::filesystem::path replacement = folder / std::filesystem::path(u"x\uFFFD.bmp");
+  std::filesystem::copy_file(source, replacement);
+  const auto bytesOf = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytesOf(replacement);
+  ASSERT_NE(before, Expected(TwoByTwo(), 0)) << "the fixture cannot show an overwrite";
+  const auto filesIn = [](const std::filesystem::path& path) {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path)) ++count;
+    return count;
+  };
+  const std::size_t files = filesIn(folder);
+  const WidePath wideSource = Wide(source);
+  const char16_t* const names[] = {u"x\xD800.bmp", u"x\xDC00.bmp", u"x\xDC00\xD800.bmp",
+                                   u"x\xD800\xD800\xDC00.bmp"};
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(testing::Message() << "name " << i);
+    const WidePath wide = Wide(dir_.path() + "/") + Wide(std::u16string(names[i]));
+    EXPECT_EQ(Call(&wide, &wideSource, 0), 1) << "as source";
+    EXPECT_EQ(Call(&wideSource, &wide, 0), 999) << "as target";
+    EXPECT_EQ(bytesOf(replacement), before) << "another name's file changed";
+  }
+  EXPECT_EQ(filesIn(folder), files) << "a target was written";
+}
+
 #ifndef _WIN32
 // Elsewhere than Windows the narrow path is UTF-8.
 TEST_F(PalliskExport, NonAsciiPathsReachTheDiskAsUtf8) {
@@ -277,8 +314,6 @@ TEST_F(PalliskExport, NonAsciiPathsReachTheDiskAsUtf8) {
   const Case cases[] = {
       {"two- and three-byte characters", u"b\u00FCld-\u20AC.bmp", "b\xC3\xBCld-\xE2\x82\xAC.bmp"},
       {"a surrogate pair is one character", u"\xD83D\xDE00.bmp", "\xF0\x9F\x98\x80.bmp"},
-      {"an unpaired high surrogate", u"a\xD800-b.bmp", "a\xEF\xBF\xBD-b.bmp"},
-      {"an unpaired low surrogate", u"\xDC00.bmp", "\xEF\xBF\xBD.bmp"},
       // 3 UTF-8 bytes for each UTF-16 unit: more than twice the wide length.
       {"longer in UTF-8 than twice the wide length", std::u16string(80, u'\u20AC') + u".bmp",
        [] {

@@ -47,6 +47,30 @@ TEST(NarrowPath, NullStaysNullAndEmptyStaysEmpty) {
   EXPECT_STREQ(narrow.c_str(), "");
 }
 
+TEST(NarrowPath, ALoneSurrogateGivesNoPath) {
+  struct Case {
+    const char* name;
+    std::u16string in;
+    bool lone;
+  };
+  const Case cases[] = {
+      {"high alone", u"a\xD800.bmp", true},
+      {"low alone", u"a\xDC00.bmp", true},
+      {"high at the very end", u"a\xDBFF", true},
+      {"low before high", u"\xDC00\xD800", true},
+      {"two highs then a low", u"\xD800\xD800\xDC00", true},
+      {"a pair then a low", u"\xD83D\xDE00\xDC00", true},
+      {"a pair", u"a\xD83D\xDE00.bmp", false},
+      {"two pairs", u"\xD800\xDC00\xDBFF\xDFFF", false},
+      {"just outside the surrogates", u"\xD7FF\xE000", false},
+  };
+  for (const Case& c : cases) {
+    const std::basic_string<KorvelPathChar> wide(c.in.begin(), c.in.end());
+    EXPECT_EQ(HasLoneSurrogate(wide.c_str()), c.lone) << c.name;
+    EXPECT_EQ(NarrowPath(wide.c_str()).c_str() == nullptr, c.lone) << c.name;
+  }
+}
+
 #ifndef _WIN32
 TEST(NarrowPath, IsUtf8NeverCutToTwiceTheWideLength) {
   // Three bytes per unit, and four per pair: both exceed (n + 1) x 2.

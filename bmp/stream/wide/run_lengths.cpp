@@ -21,18 +21,28 @@ RunLengthDecoder::RunLengthDecoder(WideInput& input, std::int32_t width, int bit
       bitsPerIndex_(bitsPerIndex),
       buffer_(new std::uint8_t[kBufferBytes]) {}
 
-int RunLengthDecoder::NextByte() {
-  if (nextInBuffer_ == inBuffer_) {
-    inBuffer_ = input_.Read(buffer_.get(), kBufferBytes);
-    nextInBuffer_ = 0;
-    if (inBuffer_ == 0) return -1;
-  }
+int RunLengthDecoder::Refill() {
+  inBuffer_ = input_.Read(buffer_.get(), kBufferBytes);
+  nextInBuffer_ = 0;
+  if (inBuffer_ == 0) return -1;
   return buffer_[nextInBuffer_++];
 }
 
-void RunLengthDecoder::Put(std::uint8_t* indices, std::int32_t& x, unsigned index) const {
-  // x never exceeds width_: pixels past the edge are dropped.
-  if (x < width_) indices[x++] = static_cast<std::uint8_t>(index);
+bool RunLengthDecoder::TakeBytes(std::uint8_t* out, std::int32_t count) {
+  while (count > 0) {
+    if (nextInBuffer_ == inBuffer_) {
+      if (Refill() < 0) return false;
+      --nextInBuffer_;  // Refill took the first byte: give it back
+    }
+    const auto n = std::min(std::size_t(count), inBuffer_ - nextInBuffer_);
+    if (out != nullptr) {
+      std::memcpy(out, buffer_.get() + nextInBuffer_, n);
+      out += n;
+    }
+    nextInBuffer_ += n;
+    count -= std::int32_t(n);
+  }
+  return true;
 }
 
 void RunLengthDecoder::NextRow(std::uint8_t* indices) {
@@ -51,11 +61,38 @@ void RunLengthDecoder::NextRow(std::uint8_t* indices) {
       ended_ = true;
       return;
     }
-    if (count > 0) {  // a run of `count` pixels
-      const auto byte = static_cast<unsigned>(value);
-      for (int i = 0; i < count && x < width_; ++i) {
-        Put(indices, x, bitsPerIndex_ == 8 ? byte : (i % 2 == 0 ? byte >> 4 : byte & 15u));
+    if (count > 0) {  // a run of `count` pixels, cut at the edge
+      const std::int32_t kept = std::min(count, width_ - x);
+      if (bitsPerIndex_ == 8) {
+        // Most runs of a noisy picture are 1 to 4 pixels long: stored one by one, as a call
+        // to memset would cost more than the run.
+        std::uint8_t* at = indices + x;
+        const auto index = static_cast<std::uint8_t>(value);
+        switch (kept) {
+          case 4:
+            at[3] = index;
+            [[fallthrough]];
+          case 3:
+            at[2] = index;
+            [[fallthrough]];
+          case 2:
+            at[1] = index;
+            [[fallthrough]];
+          case 1:
+            at[0] = index;
+            [[fallthrough]];
+          case 0:
+            break;
+          default:
+            std::memset(at, index, std::size_t(kept));
+        }
+      } else {
+        const auto pair = static_cast<unsigned>(value);
+        for (std::int32_t i = 0; i < kept; ++i) {
+          indices[x + i] = static_cast<std::uint8_t>(i % 2 == 0 ? pair >> 4 : pair & 15u);
+        }
       }
+      x += kept;
       continue;
     }
     if (value == kEndOfLine) return;
@@ -78,24 +115,31 @@ void RunLengthDecoder::NextRow(std::uint8_t* indices) {
       }
       continue;
     }
-    // An absolute run of `value` pixels, padded to a whole number of 16-bit words.
-    const int bytes = bitsPerIndex_ == 8 ? value : (value + 1) / 2;
-    for (int b = 0; b < bytes; ++b) {
+    // An absolute run of `value` pixels, padded to a whole number of 16-bit words; the pixels
+    // past the edge are read and dropped.
+    const std::int32_t bytes = bitsPerIndex_ == 8 ? value : (value + 1) / 2;
+    const std::int32_t padded = bytes + bytes % 2;
+    if (bitsPerIndex_ == 8) {
+      const std::int32_t kept = std::min(value, width_ - x);
+      const bool whole = TakeBytes(indices + x, kept) && TakeBytes(nullptr, padded - kept);
+      x += kept;
+      if (!whole) {
+        ended_ = true;
+        return;
+      }
+      continue;
+    }
+    for (std::int32_t b = 0; b < padded; ++b) {
       const int byte = NextByte();
       if (byte < 0) {
         ended_ = true;
         return;
       }
-      if (bitsPerIndex_ == 8) {
-        Put(indices, x, unsigned(byte));
-      } else {
-        Put(indices, x, unsigned(byte) >> 4);
-        if (2 * b + 1 < value) Put(indices, x, unsigned(byte) & 15u);
+      for (std::int32_t half = 0; half < 2; ++half) {
+        if (2 * b + half < value && x < width_) {
+          indices[x++] = static_cast<std::uint8_t>(half == 0 ? byte >> 4 : byte & 15);
+        }
       }
-    }
-    if (bytes % 2 == 1 && NextByte() < 0) {
-      ended_ = true;
-      return;
     }
   }
 }

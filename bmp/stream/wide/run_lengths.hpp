@@ -26,8 +26,11 @@ class RunLengthDecoder {
   void NextRow(std::uint8_t* indices);
 
  private:
-  int NextByte();  // -1 once the data has ended
-  void Put(std::uint8_t* indices, std::int32_t& x, unsigned index) const;
+  // The next byte of the stream, -1 once the data has ended.
+  int NextByte() { return nextInBuffer_ < inBuffer_ ? buffer_[nextInBuffer_++] : Refill(); }
+  int Refill();
+  // Copies the next `count` bytes to out (nullptr: drops them); false when the data ends first.
+  bool TakeBytes(std::uint8_t* out, std::int32_t count);
 
   WideInput& input_;
   std::int32_t width_;
