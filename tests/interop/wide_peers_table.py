@@ -23,6 +23,11 @@ STRICT_HEADER = "the strict reading: a header of any size is read as its first 4
 CUT_AT_EDGE = "runs past the edge are cut; the size is ImageMagick's"
 # No peer reads 2 bits per pixel: the peer reads the same picture rewritten at 4 bits.
 AS_4_BITS = "as 4 bits"
+STRICT_INDEX = "the strict reading: an index past the palette is white"
+STRICT_SHORT = "the strict reading: rows the data does not hold are white"
+STRICT_PALETTE = "the strict reading: the palette from bfOffBits"
+BAD_DIMENSIONS = ("bad dimensions (width and height must be at least 1; "
+                  "top-down rows are refused)")
 
 CASES = [
     Case("b/badbitcount.bmp", None, "unsupported bit depth"),
@@ -39,12 +44,12 @@ CASES = [
     Case("b/badrle4ter.bmp", "magick", deliberate=CUT_AT_EDGE),
     Case("b/badrlebis.bmp", "magick", deliberate=CUT_AT_EDGE),
     Case("b/badrleter.bmp", "magick", deliberate=CUT_AT_EDGE),
-    Case("b/badwidth.bmp", None, "bad dimensions (width and height must be at least 1; top-down rows are refused)"),
-    Case("b/pal8badindex.bmp", "strict", deliberate="the strict reading: an index past the palette is white"),
+    Case("b/badwidth.bmp", None, BAD_DIMENSIONS),
+    Case("b/pal8badindex.bmp", "strict", deliberate=STRICT_INDEX),
     Case("b/reallybig.bmp", None, "picture too large (more than 268435456 pixels)"),
     Case("b/rgb16-880.bmp", "magick", times8=True),
     Case("b/rletopdown.bmp", "pillow"),
-    Case("b/shortfile.bmp", "strict", deliberate="the strict reading: rows the data does not hold are white"),
+    Case("b/shortfile.bmp", "strict", deliberate=STRICT_SHORT),
     Case("g/pal1.bmp", "pillow"),
     Case("g/pal1bg.bmp", "pillow"),
     Case("g/pal1wb.bmp", "pillow"),
@@ -86,7 +91,7 @@ CASES = [
     Case("q/pal8os2v2-40sz.bmp", "pillow"),
     Case("q/pal8os2v2-sz.bmp", "pillow"),
     Case("q/pal8os2v2.bmp", "pillow"),
-    Case("q/pal8oversizepal.bmp", "strict", deliberate="the strict reading: the palette from bfOffBits"),
+    Case("q/pal8oversizepal.bmp", "strict", deliberate=STRICT_PALETTE),
     Case("q/pal8rlecut.bmp", "magick"),
     Case("q/pal8rletrns.bmp", "magick"),
     Case("q/rgb16-231.bmp", "magick", times8=True),

@@ -179,7 +179,8 @@ def main() -> int:
         for peer, decode in PEERS.items():
             got = decode(path)
             if isinstance(ours, str) or isinstance(got, str):
-                print(peer, ours if isinstance(ours, str) else "", got if isinstance(got, str) else "")
+                print(peer, ours if isinstance(ours, str) else "",
+                      got if isinstance(got, str) else "")
             else:
                 print(peer, same(ours, got, Case("", None)))
         return 0
