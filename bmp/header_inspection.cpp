@@ -9,23 +9,21 @@
 
 namespace korvel {
 
-std::int64_t ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
-                           int* openError) {
+LoadResult ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
+                         std::int64_t* bytesRead) {
   std::uint8_t bytes[kHeadersBytes];
-  const std::int64_t got =
-      ReadHeaderBytesOf(path, bytes, sizeof bytes, fileHeader, infoHeader, openError);
-  return got < kHeadersBytes ? got : kHeadersBytes;
+  return ReadHeaderBytesOf(path, bytes, sizeof bytes, fileHeader, infoHeader, bytesRead);
 }
 
-std::int64_t ReadHeaderBytesOf(const char* path, std::uint8_t* bytes, std::size_t size,
-                               FileHeader& fileHeader, InfoHeader& infoHeader, int* openError) {
+LoadResult ReadHeaderBytesOf(const char* path, std::uint8_t* bytes, std::size_t size,
+                             FileHeader& fileHeader, InfoHeader& infoHeader,
+                             std::int64_t* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
   bmp_detail::ByteSource file;
-  if (!file.OpenFile(path)) {
-    if (openError != nullptr) *openError = errno;
-    return -1;
-  }
+  if (!file.OpenFile(path)) return LoadResult{LoadStatus::kCannotOpen, errno};
   std::fill_n(bytes, size, std::uint8_t{0});
   const std::size_t got = file.Read(bytes, size);
+  if (bytesRead != nullptr) *bytesRead = static_cast<std::int64_t>(got);
   const std::size_t headers = got < std::size_t(kHeadersBytes) ? got : std::size_t(kHeadersBytes);
   // Field by field from the bytes that arrived: a field the file cannot deliver, and every field
   // after it, keeps its value, as when each header is read on its own.
@@ -34,20 +32,21 @@ std::int64_t ReadHeaderBytesOf(const char* path, std::uint8_t* bytes, std::size_
   source.ReadField(fileHeader.bfType);
   bmp_detail::ReadFileHeaderAfterType(source, fileHeader);
   bmp_detail::ReadInfoHeader(source, infoHeader);
-  return static_cast<std::int64_t>(got);
+  if (file.Error() != 0) return LoadResult{LoadStatus::kReadFailed, file.Error()};
+  return LoadResult{};
 }
 
 FileHeader ReadFileHeaderOf(const char* path) {
   FileHeader header;
   InfoHeader ignored;
-  if (ReadHeadersOf(path, header, ignored) < 0) header.bfType = 0;
+  if (ReadHeadersOf(path, header, ignored).status == LoadStatus::kCannotOpen) header.bfType = 0;
   return header;
 }
 
 InfoHeader ReadInfoHeaderOf(const char* path) {
   FileHeader ignored;
   InfoHeader header;
-  ReadHeadersOf(path, ignored, header);
+  (void)ReadHeadersOf(path, ignored, header);
   return header;
 }
 

@@ -69,8 +69,7 @@ std::int32_t BmpRowReader::YPixelsPerMeter() const {
 
 PixelBgra BmpRowReader::PaletteEntry(std::int32_t index) const {
   const std::int32_t depth = BitDepth();
-  if (!impl_ || !impl_->open || (depth != 1 && depth != 4 && depth != 8) || index < 0 ||
-      index >= 256) {
+  if (!impl_ || !impl_->open || !IsIndexedDepth(depth) || index < 0 || index >= 256) {
     return kWhite;
   }
   return impl_->reader.Palette()[std::size_t(index)];

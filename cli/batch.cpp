@@ -10,6 +10,7 @@
 #include "cli/batch_progress.hpp"
 #include "cli/list_reader.hpp"
 #include "cli/report.hpp"
+#include "cli/shard.hpp"
 #include "cli/system.hpp"
 #include "cli/whiten_job.hpp"
 #include "cli/work_queue.hpp"
@@ -85,16 +86,17 @@ int RunBatch(const std::vector<std::string>& args, const ReadOptions& readOption
     }
   };
 
-  Planner planner(options->outDir);
-  bool outDirReady = false;
-  FileResult fault;  // stops the reading: the output directory or a list failed
+  std::optional<Planner> planner;  // once the output folder exists, and its names can be compared
+  FileResult fault;                // stops the reading: the output directory or a list failed
   const auto add = [&](const std::string& source) {
-    if (!outDirReady) {
+    // Another task of the array does the files of other slices.
+    if (!InShard(options->shard, BaseNameOf(source))) return;
+    if (!planner) {
       fault = CreateDirectories(options->outDir);
       if (fault) return;
-      outDirReady = true;
+      planner.emplace(options->outDir, FolderSameness::Of(options->outDir));
     }
-    if (std::optional<Task> task = planner.Add(source)) hand(std::move(*task));
+    if (std::optional<Task> task = planner->Add(source)) hand(std::move(*task));
   };
   for (const std::string& source : options->sources) {
     if (!fault) add(source);
@@ -104,7 +106,8 @@ int RunBatch(const std::vector<std::string>& args, const ReadOptions& readOption
     while (!fault && list->Next(name, fault) && !fault) add(name);
   }
   if (fault) progress.Note(*fault);
-  for (Task& task : fault ? planner.Abandon() : planner.Finish()) hand(std::move(task));
+  if (planner && fault) planner->Abandon(hand);
+  if (planner && !fault) planner->Finish(hand);
   queue.Close();
   workers.Join();
   progress.Finish();

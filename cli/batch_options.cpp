@@ -23,7 +23,7 @@ bool IsBatchCommand(const std::vector<std::string>& args) {
   for (const std::string& word : args) {
     if (word == "--") return false;
     if (StartsWith(word, "--out-dir") || StartsWith(word, "--list") || StartsWith(word, "--jobs") ||
-        (StartsWith(word, "-j") && !LooksLikeNumber(word))) {
+        StartsWith(word, "--shard") || (StartsWith(word, "-j") && !LooksLikeNumber(word))) {
       return true;
     }
   }
@@ -36,6 +36,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   std::vector<std::string> positional;
   bool optionsEnded = false;
   bool hasOutDir = false;
+  std::optional<std::string> shard;       // --shard K/N or auto
+  std::optional<std::string> shardCount;  // --shard-count N
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (optionsEnded || word.empty() || word[0] != '-' || word == "-" || LooksLikeNumber(word)) {
@@ -57,7 +59,7 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
       value = word.substr(2);
     }
     if (name != "--out-dir" && name != "--list" && name != "--list0" && name != "-j" &&
-        name != "--jobs") {
+        name != "--jobs" && name != "--shard" && name != "--shard-count") {
       problem = "unknown option " + QuotedWord(word);
       return std::nullopt;
     }
@@ -71,6 +73,8 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
     if (name == "--out-dir") {
       options.outDir = *value;
       hasOutDir = true;
+    } else if (name == "--shard" || name == "--shard-count") {
+      (name == "--shard" ? shard : shardCount) = *value;
     } else if (name == "--list" || name == "--list0") {
       options.lists.push_back({*value, name == "--list0"});
     } else {
@@ -103,6 +107,12 @@ std::optional<BatchOptions> ParseBatchOptions(const std::vector<std::string>& ar
   if (options.sources.empty() && options.lists.empty()) {
     problem = "batch mode needs at least one SOURCE (or a --list FILE)";
     return std::nullopt;
+  }
+  if (shard || shardCount) {
+    const auto resolved =
+        ResolveShard(shard.value_or(""), shardCount, FromProcessEnvironment, problem);
+    if (!resolved) return std::nullopt;
+    options.shard = *resolved;
   }
   return options;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/shard.hpp"
+
 namespace korvel::cli {
 
 // More threads than this only add memory: each holds a few rows of its picture and a stream
@@ -23,6 +25,7 @@ struct BatchOptions {
   std::int32_t jobs = 0;  // 0: one per hardware thread
   std::int32_t threshold = 0;
   std::vector<std::string> sources;  // named on the command line, before those of the lists
+  Shard shard;                       // --shard: the slice of the sources to do (all of them)
 };
 
 // True when the arguments ask for batch mode (they contain --out-dir, --list or -j).

@@ -22,12 +22,16 @@ void PrintHelp() {
       Rescale SOURCE with bilinear resampling and write TARGET at 24 bits. MODE (either
       case): P VALUE percent of the size, W new width VALUE, H new height VALUE,
       F fit the longer side to VALUE (at least 1). The other side keeps the proportions.
-  pallisk --out-dir DIR [-j N] [--list FILE] [--list0 FILE] THRESHOLD [SOURCE...]
+  pallisk --out-dir DIR [-j N] [--list FILE] [--list0 FILE] [--shard K/N|auto]
+          THRESHOLD [SOURCE...]
       Whiten many files at once, each into DIR/<its file name>. --list FILE adds the
       sources named in FILE, one per line ("-" reads standard input); --list0 FILE adds
       sources separated by NUL bytes (find -print0). -j N runs N files at a time (default:
       one per hardware thread). A failing file is reported and the others go on; no file
       is written onto another source of the run.
+      --shard K/N keeps slice K (0 to N-1) of N disjoint slices chosen by a hash of each
+      file name, for array jobs; --shard auto reads K and N from SLURM_ARRAY_TASK_ID and
+      SLURM_ARRAY_TASK_COUNT, or K from JOB_COMPLETION_INDEX with --shard-count N.
   pallisk --help | --version
 
 --max-pixels N, given anywhere before "--", refuses a source (or a rescaled size) of more

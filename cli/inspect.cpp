@@ -8,6 +8,7 @@
 #include "cli/inspect_header_kinds.hpp"
 #include "cli/report.hpp"
 #include "korvel/bmp/header_inspection.hpp"
+#include "korvel/ops/describe.hpp"
 
 namespace korvel::cli {
 namespace {
@@ -55,14 +56,20 @@ std::string CompressionName(std::uint32_t compression) {
 FileResult Inspect(const std::string& file) {
   FileHeader fh;
   InfoHeader ih;
-  int openError = 0;
+  std::int64_t got = 0;
   // The longest header (124 bytes) and the 16 bytes of masks a 40-byte header may be followed by.
   std::uint8_t bytes[kFileHeaderBytes + 124 + 16];
-  const std::int64_t got = ReadHeaderBytesOf(file.c_str(), bytes, sizeof bytes, fh, ih, &openError);
-  if (got < 0) {
-    if (openError == EISDIR) return FileError{file, "is a directory"};
-    return FileError{file, std::string("cannot open the file (") + std::strerror(openError) + ")"};
+  const LoadResult read = ReadHeaderBytesOf(file.c_str(), bytes, sizeof bytes, fh, ih, &got);
+  if (read.status != LoadStatus::kLoaded) {
+    if (read.status == LoadStatus::kCannotOpen && read.error == EISDIR) {
+      return FileError{file, "is a directory"};
+    }
+    return FileError{file,
+                     std::string(Describe(read.status)) + " (" + std::strerror(read.error) + ")"};
   }
+  // With no byte at all every field would show its default, "BM" among them: a header that
+  // is not there.
+  if (got == 0) return FileError{file, "is empty: there is no header to show"};
   std::printf("%s\n", Quoted(file).c_str());
   if (got < kHeadersBytes && !HasOwnFieldNames(ih.biSize)) {
     std::printf(

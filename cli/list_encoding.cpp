@@ -21,6 +21,7 @@ void ListDecoder::Detect() {
     if (third == EOF) return;
     pending_[pendingCount_++] = static_cast<unsigned char>(third);
     if (third != 0xBF) return;
+    bytes_ = 3;
   } else {
     return;
   }
@@ -77,12 +78,48 @@ bool ListDecoder::DecodeUtf16() {
   return true;
 }
 
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool ListDecoder::IsUtf8(int byte) {
+  ++bytes_;
+  if (continuations_ > 0) {
+    if (byte < low_ || byte > high_) return false;
+    --continuations_;
+    low_ = 0x80;
+    high_ = 0xBF;
+    return true;
+  }
+  if (byte < 0x80) return true;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    continuations_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    continuations_ = 2;
+    if (byte == 0xE0) low_ = 0xA0;
+    if (byte == 0xED) high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    continuations_ = 3;
+    if (byte == 0xF0) low_ = 0x90;
+    if (byte == 0xF4) high_ = 0x8F;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int ListDecoder::Get() {
   if (encoding_ == Encoding::kUnknown) Detect();
-  if (pendingAt_ < pendingCount_) return pending_[pendingAt_++];
   if (!problem_.empty()) return EOF;
-  if (encoding_ == Encoding::kBytes) return std::getc(file_);
-  return DecodeUtf16() ? pending_[pendingAt_++] : EOF;
+  if (encoding_ != Encoding::kBytes) {
+    if (pendingAt_ < pendingCount_) return pending_[pendingAt_++];
+    return DecodeUtf16() ? pending_[pendingAt_++] : EOF;
+  }
+  const int byte = pendingAt_ < pendingCount_ ? pending_[pendingAt_++] : std::getc(file_);
+  if (!utf8Only_) return byte;
+  if (byte == EOF ? continuations_ > 0 && !std::ferror(file_) : !IsUtf8(byte)) {
+    problem_ = "the list is neither UTF-8 nor UTF-16 with a byte-order mark (at byte " +
+               std::to_string(bytes_ + (byte == EOF ? 1 : 0)) + "): save it as UTF-8";
+    return EOF;
+  }
+  return byte;
 }
 
 }  // namespace korvel::cli

@@ -1,14 +1,14 @@
 #include "cli/rescale_command.hpp"
 
 #include <cctype>
+#include <cstring>
 
 #include "cli/arguments.hpp"
 #include "cli/atomic_file.hpp"
 #include "cli/load_source.hpp"
 #include "cli/report.hpp"
-#include "cli/save_image.hpp"
 #include "korvel/ops/describe.hpp"
-#include "korvel/ops/rescale.hpp"
+#include "korvel/ops/rescale_job.hpp"
 
 namespace korvel::cli {
 namespace {
@@ -19,17 +19,49 @@ bool IsMode(const std::string& mode) {
   return upper == 'P' || upper == 'W' || upper == 'H' || upper == 'F';
 }
 
+// Rescales in one pass over the rows: a few rows are held whatever the picture's size, and the
+// bytes are those of loading, rescaling and saving the whole picture.
+FileResult RescaleFile(const std::string& source, const std::string& target, char mode,
+                       std::int32_t value, const ReadOptions& options) {
+  const std::int64_t maxPixels = options.maxPixels;
+  RescaleJob job;
+  if (FileResult failed = SourceFailure(source, job.Open(source.c_str(), options), maxPixels)) {
+    return failed;
+  }
+  if (const RescaleStatus status = job.Plan(mode, value); status != RescaleStatus::kRescaled) {
+    FileError failed{source, Describe(status)};
+    if (status == RescaleStatus::kOverCallerPixelLimit) {
+      failed.reason += " (--max-pixels " + std::to_string(maxPixels) + ")";
+    }
+    return failed;
+  }
+  // The target is written to a temporary file and renamed, so even a target that is the source
+  // itself is never written while the source's rows are still being read, and a source that
+  // fails midway leaves the target as it was.
+  RescaleFileResult result;
+  FileResult written = WriteAtomically(target, [&](std::FILE* file) -> WriteFailure {
+    result = job.WriteTo(file);
+    // The source is closed before the rename: Windows replaces no file that is open.
+    job.Close();
+    if (result.source != LoadStatus::kLoaded) return std::string(Describe(result.source));
+    if (result.target == SaveStatus::kSaved) return std::nullopt;
+    return result.error != 0 ? std::strerror(result.error) : Describe(result.target);
+  });
+  // A source that failed midway is the source's fault, whatever the target's message says.
+  if (result.source != LoadStatus::kLoaded) {
+    return SourceFailure(source, LoadResult{result.source, result.error}, maxPixels);
+  }
+  return written;
+}
+
 }  // namespace
 
 int RunRescale(const std::vector<std::string>& args, const ReadOptions& options) {
-  const std::int64_t maxPixels = options.maxPixels;
   if (args.size() != 4) {
     PrintUsageError("rescale expects MODE VALUE SOURCE TARGET");
     return kExitUsage;
   }
   const std::string& mode = args[0];
-  const std::string& source = args[2];
-  const std::string& target = args[3];
   if (!IsMode(mode)) {
     PrintUsageError("rescale mode " + QuotedWord(mode) +
                     " is none of P (percent), W (width), H (height), F (fit in a square)");
@@ -46,22 +78,7 @@ int RunRescale(const std::vector<std::string>& args, const ReadOptions& options)
     PrintUsageError("rescale value " + QuotedWord(args[1]) + " must be at least 1");
     return kExitUsage;
   }
-
-  BitmapImage image;
-  FileResult failed = LoadSource(image, source, options);
-  if (!failed) {
-    if (const RescaleStatus status = Rescale(image, mode[0], *value, maxPixels);
-        status != RescaleStatus::kRescaled) {
-      failed = FileError{source, Describe(status)};
-      if (status == RescaleStatus::kOverCallerPixelLimit) {
-        failed->reason += " (--max-pixels " + std::to_string(maxPixels) + ")";
-      }
-    }
-  }
-  if (!failed) {
-    failed = WriteAtomically(target, [&image](std::FILE* file) { return SaveImage(image, file); });
-  }
-  if (failed) {
+  if (FileResult failed = RescaleFile(args[2], args[3], mode[0], *value, options)) {
     PrintError(*failed);
     return kExitFailed;
   }

@@ -56,6 +56,13 @@ inline std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return platform::IdentityOf(path.c_str());
 }
 
+// Where a path leads after every symbolic link, as an absolute path; nothing when it leads
+// nowhere, and nothing on Windows, where the command does not follow links itself.
+std::optional<std::string> ResolvedPath(const std::string& path);
+
+// True when `path` is a symbolic link that leads to no file (false on Windows).
+bool IsDanglingLink(const std::string& path);
+
 bool IsTerminal(std::FILE* stream);
 
 // Creates `directory` and its missing parents; an existing directory is fine.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -20,6 +22,18 @@ std::vector<std::string> ExpandWildcards(const std::string& source) {
 
 std::optional<std::vector<std::string>> CommandArguments(int argc, char** argv, std::string&) {
   return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+std::optional<std::string> ResolvedPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) return std::nullopt;
+  return std::string(resolved);
+}
+
+bool IsDanglingLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+         stat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 bool IsTerminal(std::FILE* stream) {

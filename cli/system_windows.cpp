@@ -69,6 +69,14 @@ bool IsTerminal(std::FILE* stream) {
          SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+std::optional<std::string> ResolvedPath(const std::string&) {
+  return std::nullopt;
+}
+
+bool IsDanglingLink(const std::string&) {
+  return false;
+}
+
 FileResult CreateDirectories(const std::string& directory) {
   const std::filesystem::path path(WideFromNarrow(directory));
   std::error_code error;

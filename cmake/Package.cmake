@@ -7,6 +7,7 @@
 #     libkorvelframework1, libkorvelpallisk1  the shared libraries (libKorvel*.so.1)
 #     libkorvelpallisk-dev                    headers, static toolkit, link names, CMake, pkg-config
 #     pallisk                                 the command and its manual page
+#     python3-korvelpallisk                   the korvel Python module, when it is built
 set(CPACK_PACKAGE_NAME KorvelPallisk)
 set(CPACK_PACKAGE_VENDOR KorvelPallisk)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -30,7 +31,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # Dependencies on system libraries come from dpkg-shlibdeps; those between these packages are
   # exact (the framework is found in the build tree, where it has no shlibs file yet).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/platform)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/platform
+                                                  ${PROJECT_BINARY_DIR}/module)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 
@@ -61,7 +63,21 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_CLI_DESCRIPTION "whiten the flat areas of BMP pictures\n${about}"
     "This package holds the pallisk command: the filter on one file or many at\n"
     "once, header inspection and rescaling, with messages and exit statuses.")
-  foreach(component FRAMEWORK RUNTIME DEV CLI)
+  set(korvel_deb_components framework runtime dev cli)
+  if(TARGET korvel_python)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-korvelpallisk)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    # The extension is built for one Python version, and NumPy arrays are its currency.
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "${KORVEL_PYTHON_DEB_DEPENDS}, libkorvelpallisk1 (= ${KORVEL_DEB_VERSION})")
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed")
+    set(CPACK_DEBIAN_PYTHON_DESCRIPTION "KorvelPallisk BMP toolkit for Python and NumPy\n${about}"
+      "This package holds the korvel module: whitening with the command's bytes,\n"
+      "images as NumPy arrays, row streaming, and korvel.distributed for Dask.")
+    list(APPEND korvel_deb_components python)
+  endif()
+  foreach(component IN LISTS korvel_deb_components)
+    string(TOUPPER ${component} component)
     string(CONCAT CPACK_DEBIAN_${component}_DESCRIPTION ${CPACK_DEBIAN_${component}_DESCRIPTION})
   endforeach()
   # The shared library packages let dpkg run ldconfig once, after all packages are unpacked.
@@ -71,7 +87,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 
   # Each package's copyright and Debian changelog, installed only by the packages.
   string(TIMESTAMP KORVEL_DEB_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-  foreach(component framework runtime dev cli)
+  foreach(component IN LISTS korvel_deb_components)
     string(TOUPPER ${component} upper)
     set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
     set(doc_dir ${PROJECT_BINARY_DIR}/debian/${package})
@@ -81,6 +97,6 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component}
       EXCLUDE_FROM_ALL)
   endforeach()
-  set(CPACK_COMPONENTS_ALL framework runtime dev cli)
+  set(CPACK_COMPONENTS_ALL ${korvel_deb_components})
 endif()
 include(CPack)

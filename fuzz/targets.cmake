@@ -19,4 +19,8 @@ function(korvel_add_fuzz_executable executable path)
   target_include_directories(${executable} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${executable} PRIVATE korvel_toolkit korvel_platform)
   korvel_set_warnings(${executable})
+  # The rescale reference rounds each operation as the toolkit does.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${executable} PRIVATE -ffp-contract=off)
+  endif()
 endfunction()

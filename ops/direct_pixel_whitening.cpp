@@ -50,15 +50,6 @@ KORVEL_ALWAYS_INLINE int ByteSum(std::uint32_t word, int first, int count) {
   return sum;
 }
 
-KORVEL_ALWAYS_INLINE std::uint16_t Load16(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
-}
-
-KORVEL_ALWAYS_INLINE void Store16(std::uint8_t* at, std::uint16_t word) {
-  at[0] = static_cast<std::uint8_t>(word);
-  at[1] = static_cast<std::uint8_t>(word >> 8);
-}
-
 // All ones when the pixel whitens, else zero.
 KORVEL_ALWAYS_INLINE std::uint32_t WhiteMask(int brightness, int below, std::int32_t threshold) {
   return 0u - std::uint32_t{Whitens(brightness, below, threshold)};
@@ -70,7 +61,7 @@ KORVEL_ALWAYS_INLINE void Pixels32(const std::uint8_t* source, const std::uint8_
   for (std::size_t c = 0; c < width; ++c) {
     const std::uint32_t pixel = Load32(source + 4 * c), under = Load32(below + 4 * c);
     const std::uint32_t white =
-        WhiteMask(ByteSum(pixel, 0, 3), ByteSum(under, 0, 3), threshold) & 0x00FFFFFFu;
+        WhiteMask(ByteSum(pixel, 0, 3), ByteSum(under, 0, 3), threshold) & kWhiteBytes32;
     Store32(target + 4 * c, pixel | white);
   }
 }
@@ -80,17 +71,16 @@ KORVEL_ALWAYS_INLINE void ScalarPixels16(const std::uint8_t* source, std::uint16
                                          std::uint8_t* target, std::size_t width,
                                          const bmp_detail::WordDecoder16& decoder,
                                          std::int32_t threshold) {
-  const std::uint16_t white = bmp_detail::EncodeWord565(kWhite);
   for (std::size_t c = 0; c < width; ++c) {
     std::uint16_t red, green, blue;
-    decoder.Fields(Load16(source + 2 * c), red, green, blue);
-    // Decoding multiplies each field by 8, so the brightness is 8 times their sum, and the
-    // 5-6-5 word of the decoded pixel holds red and blue as they are and green times 2.
-    const int brightness = 8 * (red + green + blue);
+    decoder.Fields(bmp_detail::LoadWord16(source + 2 * c), red, green, blue);
+    int brightness = 0;
+    bmp_detail::BrightnessOfFields(red, green, blue, brightness);
     const bool whiten = Whitens(brightness, belowBrightness[c], threshold);
     belowBrightness[c] = static_cast<std::uint16_t>(brightness);
-    Store16(target + 2 * c,
-            whiten ? white : static_cast<std::uint16_t>(red << 11 | green << 6 | blue));
+    std::uint16_t word565 = kWhiteWord565;
+    if (!whiten) bmp_detail::Word565OfFields(red, green, blue, word565);
+    bmp_detail::StoreWord16(target + 2 * c, word565);
   }
 }
 
@@ -113,12 +103,13 @@ KORVEL_ALWAYS_INLINE void WhitenWords(const std::uint8_t* source, std::uint16_t*
   std::memcpy(&words, source, sizeof words);
   std::memcpy(&below, belowBrightness, sizeof below);
   decoder.Fields(words, red, green, blue);
-  const Words brightness = (red + green + blue) << 3;
+  Words brightness, word565;
+  bmp_detail::BrightnessOfFields(red, green, blue, brightness);
   // Brightness lies within 0 to 744: the difference fits a signed lane either way round.
   const auto difference = (SignedWords)(brightness - below);
   const auto whiten = (Words)((difference < limit) & (-difference < limit));
-  const Words word565 = red << 11 | green << 6 | blue;
-  const Words out = (word565 & ~whiten) | (bmp_detail::EncodeWord565(kWhite) & whiten);
+  bmp_detail::Word565OfFields(red, green, blue, word565);
+  const Words out = (word565 & ~whiten) | (kWhiteWord565 & whiten);
   std::memcpy(belowBrightness, &brightness, sizeof brightness);
   std::memcpy(target, &out, sizeof out);
 }

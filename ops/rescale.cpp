@@ -1,134 +1,83 @@
-// Bilinear rescaling. Every operation is rounded to double on its own, in the order written
+// Bilinear rescaling in memory. Every operation is rounded to double on its own, in a fixed order
 // (the toolkit is compiled with -ffp-contract=off), and sums are truncated, not rounded: the last
-// unit of many channel values depends on it.
+// unit of many channel values depends on it. The arithmetic lives in the row rescaler, shared with
+// the one-pass rescale of files; here the image's columns are read and written in blocks of rows.
 #include "korvel/ops/rescale.hpp"
 
-#include <cmath>
-#include <limits>
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <vector>
+
+#include "ops/rescale_geometry.hpp"
+#include "ops/row_rescaler.hpp"
 
 namespace korvel {
 namespace {
 
-struct Size {
-  std::int32_t width;
-  std::int32_t height;
-};
+using rescale_detail::RowRescaler;
+using rescale_detail::Size;
 
-std::optional<std::int32_t> FloorToInt32(double value) {
-  const double floored = std::floor(value);
-  if (!(floored >= -2147483648.0 && floored <= 2147483647.0)) return std::nullopt;
-  return static_cast<std::int32_t>(floored);
-}
+// Rows move between the column-major image and the row rescaler this many at a time, so that each
+// column is touched once per block instead of once per row.
+constexpr std::int32_t kBlockRows = 16;
 
-std::optional<std::int32_t> Percent(std::int32_t side, std::int32_t value) {
-  const std::int64_t product = std::int64_t{side} * value;  // formed as a 32-bit integer
-  if (product > std::numeric_limits<std::int32_t>::max() ||
-      product < std::numeric_limits<std::int32_t>::min()) {
-    return std::nullopt;
-  }
-  return FloorToInt32(static_cast<double>(product) * 0.01);
-}
+// The image's rows, bottom row first.
+class ColumnsToRows {
+ public:
+  explicit ColumnsToRows(const BitmapImage& image)
+      : image_(image),
+        block_(std::size_t(image.Width()) * std::size_t(std::min(kBlockRows, image.Height()))),
+        next_(image.Height() - 1),
+        blockTop_(image.Height()) {}
 
-// The other side in proportion: the quotient first, then the product, then the floor; this can
-// come out one below the exact proportion (49 / 3 * 15 = 244.99999999999997).
-std::optional<std::int32_t> Proportional(std::int32_t value, std::int32_t givenOld,
-                                         std::int32_t otherOld) {
-  return FloorToInt32((value / static_cast<double>(givenOld)) * otherOld);
-}
-
-std::optional<Size> NewSize(char mode, std::int32_t oldWidth, std::int32_t oldHeight,
-                            std::int32_t value) {
-  if (mode == 'F') mode = oldWidth > oldHeight ? 'W' : 'H';
-  std::optional<std::int32_t> width, height;
-  switch (mode) {
-    case 'P':
-      width = Percent(oldWidth, value);
-      height = Percent(oldHeight, value);
-      break;
-    case 'W':
-      width = value;
-      height = Proportional(value, oldWidth, oldHeight);
-      break;
-    case 'H':
-      width = Proportional(value, oldHeight, oldWidth);
-      height = value;
-      break;
-    default:
-      return std::nullopt;
-  }
-  if (!width || !height) return std::nullopt;
-  return Size{*width < 1 ? 1 : *width, *height < 1 ? 1 : *height};
-}
-
-std::uint8_t Truncate(double sum) {
-  // Sums lie in [0, 255] up to rounding; truncation toward zero, kept in range.
-  if (!(sum > 0.0)) return 0;
-  if (sum >= 255.0) return 255;
-  return static_cast<std::uint8_t>(sum);
-}
-
-struct Sample {
-  std::int32_t whole;  // floor of the source position
-  double fraction;     // in [0, 1)
-};
-
-// Result index i of newCount mapped onto the source so that the first and last coincide.
-Sample SamplePosition(std::int32_t i, std::int32_t oldCount, std::int32_t newCount) {
-  const double position = (i * (oldCount - 1.0)) / (newCount - 1.0);
-  const double whole = std::floor(position);
-  return Sample{static_cast<std::int32_t>(whole), position - whole};
-}
-
-// Two-tap interpolation: far × f + near × (1 − f), per channel.
-void Lerp(PixelBgra& out, PixelBgra nearTap, PixelBgra farTap, double f) {
-  out.blue = Truncate(farTap.blue * f + nearTap.blue * (1.0 - f));
-  out.green = Truncate(farTap.green * f + nearTap.green * (1.0 - f));
-  out.red = Truncate(farTap.red * f + nearTap.red * (1.0 - f));
-}
-
-void Resample(const BitmapImage& source, BitmapImage& image) {
-  const std::int32_t oldWidth = source.Width(), oldHeight = source.Height();
-  const std::int32_t newWidth = image.Width(), newHeight = image.Height();
-
-  // Pass A: every row but the last.
-  for (std::int32_t j = 0; j + 1 < newHeight; ++j) {
-    const Sample y = SamplePosition(j, oldHeight, newHeight);
-    const double fy = y.fraction;
-    for (std::int32_t i = 0; i + 1 < newWidth; ++i) {
-      const Sample x = SamplePosition(i, oldWidth, newWidth);
-      const double fx = x.fraction;
-      const PixelBgra p00 = source.At(x.whole, y.whole);
-      const PixelBgra p10 = source.At(x.whole + 1, y.whole);
-      const PixelBgra p01 = source.At(x.whole, y.whole + 1);
-      const PixelBgra p11 = source.At(x.whole + 1, y.whole + 1);
-      const double k11 = fx * fy;
-      const double k00 = ((1.0 - fx) - fy) + k11;
-      const double k10 = fx - k11;
-      const double k01 = fy - k11;
-      PixelBgra& out = image.Column(i)[j];
-      out.red = Truncate(((p10.red * k10 + p01.red * k01) + p11.red * k11) + p00.red * k00);
-      out.green =
-          Truncate(((p10.green * k10 + p01.green * k01) + p11.green * k11) + p00.green * k00);
-      // Blue has always been summed in another order; it shows in the last unit.
-      out.blue = Truncate(((p11.blue * k11 + p00.blue * k00) + p10.blue * k10) + p01.blue * k01);
+  bool operator()(PixelBgra* row) {
+    const std::size_t width = std::size_t(image_.Width());
+    if (next_ < blockTop_) {
+      blockTop_ = std::max(0, next_ - kBlockRows + 1);
+      const std::size_t count = std::size_t(next_ - blockTop_ + 1);
+      for (std::size_t c = 0; c < width; ++c) {
+        const PixelBgra* column = image_.Column(std::int32_t(c)) + blockTop_;
+        for (std::size_t k = 0; k < count; ++k) block_[k * width + c] = column[k];
+      }
     }
-    // The last column, from the last source column alone.
-    Lerp(image.Column(newWidth - 1)[j], source.At(oldWidth - 1, y.whole),
-         source.At(oldWidth - 1, y.whole + 1), fy);
+    std::memcpy(row, &block_[std::size_t(next_ - blockTop_) * width], width * sizeof(PixelBgra));
+    --next_;
+    return true;
   }
 
-  // Pass B: the last row, from the last source row alone.
-  for (std::int32_t i = 0; i + 1 < newWidth; ++i) {
-    const Sample x = SamplePosition(i, oldWidth, newWidth);
-    Lerp(image.Column(i)[newHeight - 1], source.At(x.whole, oldHeight - 1),
-         source.At(x.whole + 1, oldHeight - 1), x.fraction);
+ private:
+  const BitmapImage& image_;
+  std::vector<PixelBgra> block_;
+  std::int32_t next_, blockTop_;
+};
+
+// Result rows, given bottom row first, stored into the image's columns a block at a time.
+class RowsToColumns {
+ public:
+  explicit RowsToColumns(BitmapImage& image)
+      : image_(image),
+        block_(std::size_t(image.Width()) * std::size_t(std::min(kBlockRows, image.Height()))) {}
+
+  bool operator()(std::int32_t row, const PixelBgra* pixels) {
+    const std::size_t width = std::size_t(image_.Width());
+    const std::int32_t blockTop = row - row % kBlockRows;
+    std::memcpy(&block_[std::size_t(row - blockTop) * width], pixels, width * sizeof(PixelBgra));
+    if (row == blockTop) {
+      const std::size_t count = std::size_t(std::min(kBlockRows, image_.Height() - blockTop));
+      for (std::size_t c = 0; c < width; ++c) {
+        PixelBgra* column = image_.Column(std::int32_t(c)) + blockTop;
+        for (std::size_t k = 0; k < count; ++k) column[k] = block_[k * width + c];
+      }
+    }
+    return true;
   }
 
-  // The corner takes all four bytes, the only alpha that survives.
-  image.Column(newWidth - 1)[newHeight - 1] = source.At(oldWidth - 1, oldHeight - 1);
-}
+ private:
+  BitmapImage& image_;
+  std::vector<PixelBgra> block_;
+};
 
 char ToUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -137,25 +86,36 @@ char ToUpper(char c) {
 }  // namespace
 
 RescaleStatus Rescale(BitmapImage& image, char mode, std::int32_t value, std::int64_t maxPixels) {
-  mode = ToUpper(mode);
-  if (mode != 'P' && mode != 'W' && mode != 'H' && mode != 'F') {
-    // The source copy is made before the mode is examined, and copying reads the resolution,
-    // which stores the default into an unset one. Nothing else changes.
+  // Reading the source's resolution stores the default into an unset one. That happens whenever
+  // the specified source copy would be made: for an unknown mode, and once the new size is
+  // accepted. The result keeps the image's resolution, so read.
+  const auto readResolution = [&image] {
     image.VerticalDpi();
     image.HorizontalDpi();
+  };
+  mode = ToUpper(mode);
+  if (mode != 'P' && mode != 'W' && mode != 'H' && mode != 'F') {
+    readResolution();
     return RescaleStatus::kUnknownMode;
   }
-  const std::optional<Size> size = NewSize(mode, image.Width(), image.Height(), value);
+  const Size old{image.Width(), image.Height()};
+  const std::optional<Size> size = rescale_detail::RescaledSize(mode, old, value);
   if (!size) return RescaleStatus::kSizeOutOfRange;
   const std::int64_t pixels = std::int64_t{size->width} * size->height;
   if (pixels > kMaxPixels) return RescaleStatus::kOverPixelLimit;
   if (pixels > maxPixels) return RescaleStatus::kOverCallerPixelLimit;
+  readResolution();
   try {
-    const BitmapImage source(image);
+    // The result is built beside the image, which serves as the source until it is replaced:
+    // every value read comes from the picture as it was on entry, with no copy of it.
+    BitmapImage result;
     // The size is checked above, so a refusal here can only be the allocation.
-    if (!image.Resize(size->width, size->height)) return RescaleStatus::kOutOfMemory;
-    (void)image.ChangeBitDepth(24);  // 24 is always accepted
-    Resample(source, image);
+    if (!result.Resize(size->width, size->height)) return RescaleStatus::kOutOfMemory;
+    (void)result.ChangeBitDepth(24);  // 24 is always accepted
+    result.SetPixelsPerMeter(image.XPixelsPerMeter(), image.YPixelsPerMeter());
+    RowRescaler rescaler(old, *size);
+    (void)rescaler.Run(ColumnsToRows(image), RowsToColumns(result));
+    image = std::move(result);
     return RescaleStatus::kRescaled;
   } catch (const std::bad_alloc&) {
     return RescaleStatus::kOutOfMemory;

@@ -5,24 +5,12 @@
 #include "bmp/codec/pixel_word16.hpp"
 #include "image/nearest_palette_index.hpp"
 #include "korvel/bmp/headers.hpp"
+#include "korvel/image/bit_depths.hpp"
 #include "ops/direct_pixel_whitening.hpp"
 #include "ops/whitening_rule.hpp"
 
 namespace korvel {
 namespace {
-
-bool Indexed(std::int32_t bitDepth) {
-  return bitDepth <= 8;
-}
-
-std::uint16_t Load16(const std::uint8_t* at) {
-  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
-}
-
-void Store16(std::uint8_t* at, std::uint16_t word) {
-  at[0] = static_cast<std::uint8_t>(word);
-  at[1] = static_cast<std::uint8_t>(word >> 8);
-}
 
 // Where column c's index sits in an indexed row: byte and shift from the most significant end.
 struct Field {
@@ -46,7 +34,7 @@ RowWhitener::RowWhitener(std::int32_t bitDepth, std::int32_t width, const PixelB
       belowBrightness_(bitDepth == 16 ? std::size_t(width) : 0),
       decoder_(bitDepth == 16 ? masks : bmp_detail::kDefaultMasks16),
       loops_(ChooseDirectPixelLoops()) {
-  if (Indexed(bitDepth_)) {
+  if (IsIndexedDepth(bitDepth_)) {
     const std::int32_t count = std::int32_t{1} << bitDepth_;
     for (std::int32_t i = 0; i < count; ++i) {
       indexBrightness_[i] = Brightness(palette[i]);
@@ -87,9 +75,8 @@ void RowWhitener::WhitenRow(const std::uint8_t* source, std::uint8_t* target) {
   if (bitDepth_ == 16) {
     Whiten16(source, target);
   } else {
-    // The bottom row is compared with itself.
-    const std::uint8_t* below = haveBelow_ ? below_.data() : source;
-    if (Indexed(bitDepth_)) {
+    const std::uint8_t* below = BelowOrSelf(source, haveBelow_ ? below_.data() : nullptr);
+    if (IsIndexedDepth(bitDepth_)) {
       WhitenIndexed(source, below, target);
     } else {
       WhitenDirect(source, below, target);
@@ -147,26 +134,26 @@ void RowWhitener::WhitenDirect(const std::uint8_t* source, const std::uint8_t* b
 void RowWhitener::WriteWhiteRow(std::uint8_t* target) const {
   std::memset(target, 0, std::size_t(rowLength_));
   for (std::int32_t c = 0; c < width_; ++c) {
-    if (Indexed(bitDepth_)) {
+    if (IsIndexedDepth(bitDepth_)) {
       const Field field = FieldOf(bitDepth_, c);
       target[field.byte] =
           static_cast<std::uint8_t>(target[field.byte] | nearestWhite_ << field.shift);
     } else if (bitDepth_ == 16) {
-      Store16(target + 2 * c, bmp_detail::EncodeWord565(kWhite));
+      bmp_detail::StoreWord16(target + 2 * c, kWhiteWord565);
     } else {
-      std::memset(target + std::size_t(c) * std::size_t(bitDepth_ / 8), 255, 3);  // alpha 0
+      WhitenStored(target + std::size_t(c) * std::size_t(bitDepth_ / 8));  // alpha 0
     }
   }
 }
 
 PixelBgra RowWhitener::Decode16(const std::uint8_t* row, std::int32_t c) const {
   PixelBgra p{};
-  decoder_.Decode(Load16(row + 2 * c), p);
+  decoder_.Decode(bmp_detail::LoadWord16(row + 2 * c), p);
   return p;
 }
 
 int RowWhitener::BrightnessAt(const std::uint8_t* row, std::int32_t c) const {
-  if (Indexed(bitDepth_)) {
+  if (IsIndexedDepth(bitDepth_)) {
     const Field field = FieldOf(bitDepth_, c);
     return indexBrightness_[(row[field.byte] >> field.shift) & ((1u << bitDepth_) - 1)];
   }
@@ -177,7 +164,7 @@ int RowWhitener::BrightnessAt(const std::uint8_t* row, std::int32_t c) const {
 
 void RowWhitener::WritePixel(const std::uint8_t* row, std::int32_t c, bool white,
                              std::uint8_t* target) const {
-  if (Indexed(bitDepth_)) {
+  if (IsIndexedDepth(bitDepth_)) {
     const Field field = FieldOf(bitDepth_, c);
     const unsigned mask = (1u << bitDepth_) - 1;
     const unsigned index = (row[field.byte] >> field.shift) & mask;
@@ -185,23 +172,20 @@ void RowWhitener::WritePixel(const std::uint8_t* row, std::int32_t c, bool white
     target[field.byte] = static_cast<std::uint8_t>((target[field.byte] & ~(mask << field.shift)) |
                                                    out << field.shift);
   } else if (bitDepth_ == 16) {
-    Store16(target + 2 * c, bmp_detail::EncodeWord565(white ? kWhite : Decode16(row, c)));
+    bmp_detail::StoreWord16(target + 2 * c,
+                            white ? kWhiteWord565 : bmp_detail::EncodeWord565(Decode16(row, c)));
   } else {
     const std::size_t at = std::size_t(c) * std::size_t(bitDepth_ / 8);
-    for (std::size_t i = 0; i < 3; ++i) target[at + i] = white ? 255 : row[at + i];
-    if (bitDepth_ == 32) target[at + 3] = row[at + 3];
+    std::memcpy(target + at, row + at, std::size_t(bitDepth_ / 8));
+    if (white) WhitenStored(target + at);
   }
 }
 
 void RowWhitener::WhitenLastColumn(const std::uint8_t* source, std::uint8_t* target) {
   const std::int32_t c = width_ - 1;
   const int brightness = BrightnessAt(source, c);
-  // The bottom row's pixel is its own below in both passes.
-  const LastColumn below = haveBelow_ ? last_ : LastColumn{brightness, brightness};
-  const bool firstPass = Whitens(brightness, below.original, threshold_);
-  const bool white = firstPass || Whitens(brightness, below.afterFirstPass, threshold_);
-  WritePixel(source, c, white, target);
-  last_ = LastColumn{brightness, firstPass ? kWhiteBrightness : brightness};
+  if (!haveBelow_) last_ = BottomOfLastColumn(brightness);
+  WritePixel(source, c, WhitensInLastColumn(brightness, last_, threshold_), target);
 }
 
 }  // namespace korvel

@@ -12,6 +12,7 @@
 #include "bmp/codec/pixel_word16.hpp"
 #include "korvel/image/pixel_bgra.hpp"
 #include "ops/direct_pixel_whitening.hpp"
+#include "ops/whitening_rule.hpp"
 
 namespace korvel {
 
@@ -36,13 +37,6 @@ class RowWhitener {
   void WhitenRow(const std::uint8_t* source, std::uint8_t* target);
 
  private:
-  // The last column is filtered twice: its second pass compares each pixel with what the first
-  // pass left below it. What the pixel below left behind, in brightness.
-  struct LastColumn {
-    int original = 0;
-    int afterFirstPass = 0;
-  };
-
   void WhitenIndexed(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
   void Whiten16(const std::uint8_t* source, std::uint8_t* target);
   void WhitenDirect(const std::uint8_t* source, const std::uint8_t* below, std::uint8_t* target);
@@ -66,7 +60,7 @@ class RowWhitener {
   std::vector<std::uint8_t> below_;
   std::vector<std::uint16_t> belowBrightness_;
   bool haveBelow_ = false;
-  LastColumn last_;
+  LastColumnBelow last_;  // the last column's pixel below, in both passes
 
   // 1, 4 and 8 bits. For each index: its brightness and the nearest index of its colour.
   int indexBrightness_[256] = {};

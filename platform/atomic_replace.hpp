@@ -64,8 +64,8 @@ ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write);
 // fit on the disk) fails the write.
 WriteFailure WriteAndClose(std::FILE* file, const Writer& write);
 
-// For a program, never a library: installs handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT
-// (on Windows, the console's events) that remove the temporary files being written and then end
+// For a program, never a library: installs handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGALRM, SIGUSR1 and SIGUSR2 (on Windows, the console's events) that remove the temporary files being written and then end
 // the process by the same signal. A signal that was ignored when the program started stays
 // ignored. SIGXFSZ is ignored, so that a write past the file size limit fails (EFBIG) and is
 // cleaned up like any failed write.

@@ -96,8 +96,10 @@ extern "C" void RemoveTemporariesAndRaise(int signalNumber) {
   raise(signalNumber);
 }
 
-// The signals that end a program by default and that a user or the system sends to stop it.
-constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// The signals that end a program by default and that a user, a script or the system sends to
+// stop it. SIGPIPE is left alone: it comes from a pipe target, written in place with no
+// temporary file; SIGPROF and SIGVTALRM belong to profilers.
+constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
 
 void AddHandledSignals(sigset_t& set) {
   for (const int signalNumber : kHandledSignals) sigaddset(&set, signalNumber);

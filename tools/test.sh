@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
-cmake --preset release
+# The Python module is required here, so that its tests can never be skipped silently.
+cmake --preset release -DKORVEL_BUILD_PYTHON=ON
 cmake --build --preset release -j"$(nproc)"
 ctest --preset release

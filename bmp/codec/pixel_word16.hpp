@@ -11,6 +11,15 @@
 
 namespace korvel::bmp_detail {
 
+// A word as it lies in a file: little-endian, byte 0 holds bits 0 to 7.
+inline std::uint16_t LoadWord16(const std::uint8_t* at) {
+  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
+inline void StoreWord16(std::uint8_t* at, std::uint16_t word) {
+  at[0] = static_cast<std::uint8_t>(word);
+  at[1] = static_cast<std::uint8_t>(word >> 8);
+}
+
 // Masks of a 16-bit file without a mask block (biCompression 0): red, green, blue, 5-5-5.
 inline constexpr std::uint16_t kDefaultMasks16[3] = {0x7C00, 0x03E0, 0x001F};
 // Masks always written: red, green, blue, 5-6-5.
@@ -59,8 +68,22 @@ class WordDecoder16 {
 };
 
 // The 5-6-5 word of a pixel: the top 5 bits of red, 6 of green and 5 of blue; alpha is dropped.
-inline std::uint16_t EncodeWord565(PixelBgra p) {
+constexpr std::uint16_t EncodeWord565(PixelBgra p) {
   return static_cast<std::uint16_t>(((p.red >> 3) * 64u + (p.green >> 2)) * 32u + (p.blue >> 3));
+}
+
+// What a decoded word is worth without decoding it, from its fields (WordDecoder16::Fields):
+// decoding multiplies each field by 8, so the pixel's brightness (blue + green + red) is 8 times
+// their sum, and its 5-6-5 word holds red and blue as they are and green times 2. `Words` is
+// std::uint16_t or a vector of them, `Out` an int or the same vector (out parameters, as for
+// Fields).
+template <class Words, class Out>
+void BrightnessOfFields(const Words& red, const Words& green, const Words& blue, Out& brightness) {
+  brightness = static_cast<Out>((red + green + blue) << 3);
+}
+template <class Words, class Out>
+void Word565OfFields(const Words& red, const Words& green, const Words& blue, Out& word) {
+  word = static_cast<Out>(red << 11 | green << 6 | blue);
 }
 
 // One row of `width` little-endian words; pixels as in direct_rows.hpp. KeepAlpha leaves each out
@@ -70,7 +93,7 @@ void DecodeRow16(const std::uint8_t* bytes, std::int32_t width, const WordDecode
                  Out out) {
   for (std::int32_t c = 0; c < width; ++c, bytes += 2) {
     if (!KeepAlpha) out[c].alpha = 0;
-    decoder.Decode(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8), out[c]);
+    decoder.Decode(LoadWord16(bytes), out[c]);
   }
 }
 
@@ -101,11 +124,7 @@ class WordTable16 {
 
 template <typename Pixels>
 void EncodeRow16(Pixels pixels, std::int32_t width, std::uint8_t* bytes) {
-  for (std::int32_t c = 0; c < width; ++c, bytes += 2) {
-    const std::uint16_t word = EncodeWord565(pixels[c]);
-    bytes[0] = static_cast<std::uint8_t>(word);
-    bytes[1] = static_cast<std::uint8_t>(word >> 8);
-  }
+  for (std::int32_t c = 0; c < width; ++c, bytes += 2) StoreWord16(bytes, EncodeWord565(pixels[c]));
 }
 
 }  // namespace korvel::bmp_detail

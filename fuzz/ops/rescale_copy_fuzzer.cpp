@@ -1,7 +1,7 @@
 // Loading any bytes, then copying pixels and rescaling, with the options taken from spare bytes
 // at the end of the input. Copies are checked pixel for pixel against a plain model of the
-// clipping rules; rescaling against the mode table's sizes, its corner pixel and, when the size
-// does not change, the unchanged colours.
+// clipping rules; rescaling against the mode table's sizes, its corner pixel, when the size
+// does not change the unchanged colours, and every pixel against the plain reference of the tests.
 //   Fuzz:   cmake --preset fuzz && cmake --build --preset fuzz &&
 //           build/fuzz/fuzz/rescale_copy_fuzzer build/fuzz/corpus/rescale_copy fuzz/corpus
 //   Replay: ctest --preset release -R FuzzReplay.rescale_copy
@@ -20,6 +20,7 @@
 #include "korvel/image/limits.hpp"
 #include "korvel/ops/pixel_copy.hpp"
 #include "korvel/ops/rescale.hpp"
+#include "tests/ops/rescale_reference.hpp"
 
 namespace {
 
@@ -187,6 +188,15 @@ void FuzzRescale(BitmapImage& image, char mode, std::int32_t value) {
   const std::int32_t lastColumn = image.Width() - 1, lastRow = image.Height() - 1;
   KORVEL_FUZZ_CHECK(image.PixelValue(lastColumn, lastRow) ==
                     before.PixelValue(before.Width() - 1, before.Height() - 1));
+  // The row rescaler and its vector kernel against the pixel-by-pixel reference.
+  const std::vector<PixelBgra> reference =
+      korvel::test::ReferenceRescale(before, image.Width(), image.Height());
+  for (std::int32_t r = 0; r <= lastRow; ++r) {
+    for (std::int32_t c = 0; c <= lastColumn; ++c) {
+      KORVEL_FUZZ_CHECK(image.PixelValue(c, r) ==
+                        reference[std::size_t(r) * std::size_t(image.Width()) + std::size_t(c)]);
+    }
+  }
   const bool sameSize = image.Width() == before.Width() && image.Height() == before.Height();
   for (std::int32_t c = 0; c <= lastColumn; ++c) {
     for (std::int32_t r = 0; r <= lastRow; ++r) {

@@ -17,5 +17,6 @@
 #include "korvel/ops/describe.hpp"
 #include "korvel/ops/pixel_copy.hpp"
 #include "korvel/ops/rescale.hpp"
-#include "korvel/ops/whitening_job.hpp"
+#include "korvel/ops/rescale_job.hpp"
 #include "korvel/ops/whiten_flat_areas.hpp"
+#include "korvel/ops/whitening_job.hpp"

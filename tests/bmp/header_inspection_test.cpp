@@ -184,7 +184,10 @@ TEST(HeaderInspection, ShortFileLeavesTheRemainingFieldsAsTheyWere) {
     ExpectHeadersOf(dir.File("short.bmp"), c.wantFile, c.wantInfo);
     FileHeader file;
     InfoHeader info;
-    EXPECT_EQ(ReadHeadersOf(dir.File("short.bmp").c_str(), file, info), std::int64_t(c.length));
+    std::int64_t got = -1;
+    EXPECT_EQ(ReadHeadersOf(dir.File("short.bmp").c_str(), file, info, &got).status,
+              LoadStatus::kLoaded);
+    EXPECT_EQ(got, std::int64_t(c.length));
     EXPECT_EQ(Fields(file), Fields(c.wantFile));
     EXPECT_EQ(Fields(info), Fields(c.wantInfo));
   }
@@ -196,20 +199,23 @@ TEST(HeaderInspection, ReadHeadersOfSaysHowMuchArrivedOrWhyNothingDid) {
   WriteFileBytes(dir.File("long.bmp"), std::string(100, 'x'));
   const struct {
     std::string path;
-    std::int64_t answer;
-    int openError;
+    std::int64_t bytes;
+    LoadStatus status;
+    int error;
   } cases[] = {
-      {dir.File("long.bmp"), 54, 0},
-      {dir.File("missing.bmp"), -1, ENOENT},
-      {dir.path(), -1, EISDIR},
+      {dir.File("long.bmp"), 54, LoadStatus::kLoaded, 0},
+      {dir.File("missing.bmp"), 0, LoadStatus::kCannotOpen, ENOENT},
+      {dir.path(), 0, LoadStatus::kCannotOpen, EISDIR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     FileHeader file;
     InfoHeader info;
-    int openError = 0;
-    EXPECT_EQ(ReadHeadersOf(c.path.c_str(), file, info, &openError), c.answer);
-    EXPECT_EQ(openError, c.openError);
+    std::int64_t got = -1;
+    const LoadResult read = ReadHeadersOf(c.path.c_str(), file, info, &got);
+    EXPECT_EQ(read.status, c.status);
+    EXPECT_EQ(read.error, c.error);
+    EXPECT_EQ(got, c.bytes);
   }
 }
 

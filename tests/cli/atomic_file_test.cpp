@@ -421,6 +421,9 @@ TEST(AtomicFile, SignalsRemoveTheTemporaryFilesAndEndTheRunWithTheSignal) {
       {"batch, SIGINT", SIGINT, {"--out-dir", out, "-j", "2", "30", source, source + "2"}},
       {"single file, SIGQUIT", SIGQUIT, {source, out + "/t.bmp", "30"}},
       {"batch, SIGQUIT", SIGQUIT, {"--out-dir", out, "-j", "2", "30", source, source + "2"}},
+      // As timeout --signal=ALRM or a script's kill -USR1 would send them.
+      {"single file, SIGALRM", SIGALRM, {source, out + "/t.bmp", "30"}},
+      {"single file, SIGUSR1", SIGUSR1, {source, out + "/t.bmp", "30"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -17,8 +17,9 @@ namespace fs = std::filesystem;
 
 // Each source of a run, with "" when it is written, else the reason it is not; sorted.
 std::vector<std::pair<std::string, std::string>> Plan(const std::string& outDir,
-                                                      const std::vector<std::string>& sources) {
-  cli::Planner planner(outDir);
+                                                      const std::vector<std::string>& sources,
+                                                      cli::FolderSameness sameness = {}) {
+  cli::Planner planner(outDir, sameness);
   std::vector<std::pair<std::string, std::string>> decided;
   const auto note = [&](const cli::Task& task) {
     decided.emplace_back(task.source, task.refused ? task.refused->reason : "");
@@ -26,7 +27,7 @@ std::vector<std::pair<std::string, std::string>> Plan(const std::string& outDir,
   for (const std::string& source : sources) {
     if (const std::optional<cli::Task> task = planner.Add(source)) note(*task);
   }
-  for (const cli::Task& task : planner.Finish()) note(task);
+  planner.Finish(note);
   std::sort(decided.begin(), decided.end());
   return decided;
 }
@@ -93,14 +94,126 @@ TEST(BatchPlan, FilesAreOneWhenTheirIdentityIsOne) {
   }
 }
 
+TEST(BatchPlan, ALinkInTheOutputFolderNeverLetsOneFileBeWrittenTwice) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links on Windows need a privilege";
+#else
+  const TempDir dir;
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir.path());
+  fs::create_directories("in");
+  fs::create_directories("out");
+  WriteFileBytes("in/scan-42.bmp", "a");
+  WriteFileBytes("in/latest.bmp", "b");
+  fs::create_symlink("scan-42.bmp", "out/latest.bmp");
+  // Leads nowhere when the run starts: refused, as a single write refuses it.
+  const auto dangling = Plan("out", {"in/scan-42.bmp", "in/latest.bmp"});
+  // Leads to a target that the run has written by the time the link's source is planned.
+  cli::Planner planner("out", {});
+  const std::optional<cli::Task> first = planner.Add("in/scan-42.bmp");
+  WriteFileBytes("out/scan-42.bmp", "written by the first task");
+  const std::optional<cli::Task> second = planner.Add("in/latest.bmp");
+  std::vector<cli::Task> finished;
+  planner.Finish([&](cli::Task task) { finished.push_back(std::move(task)); });
+  fs::current_path(saved);
+
+  EXPECT_EQ(dangling, (std::vector<std::pair<std::string, std::string>>{
+                          {"in/latest.bmp", "is a dangling symbolic link: nothing written"},
+                          {"in/scan-42.bmp", ""}}));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(first->refused.has_value());
+  EXPECT_FALSE(second.has_value()) << "have an existing target start before every source is known";
+  ASSERT_EQ(finished.size(), 1u);
+  ASSERT_TRUE(finished[0].refused.has_value()) << "have out/scan-42.bmp written twice";
+  EXPECT_EQ(finished[0].refused->reason,
+            "skipped: out/latest.bmp is already written from in/scan-42.bmp");
+#endif
+}
+
+TEST(BatchPlan, NamesAreOneFileWhenTheOutputFolderSaysSo) {
+  const cli::FolderSameness exact{};
+  const cli::FolderSameness windowsLike{true, true};
+  const struct {
+    const char* what;
+    cli::FolderSameness sameness;
+    std::vector<std::string> sources;
+    std::vector<std::pair<std::string, std::string>> want;
+  } cases[] = {
+      {"case differs, exact names",
+       exact,
+       {"d1/A.bmp", "d2/a.bmp"},
+       {{"d1/A.bmp", ""}, {"d2/a.bmp", ""}}},
+      {"case differs, case ignored",
+       windowsLike,
+       {"d1/photo.bmp", "d2/PHOTO.BMP"},
+       {{"d1/photo.bmp", ""},
+        {"d2/PHOTO.BMP", "skipped: out/PHOTO.BMP is already written from d1/photo.bmp"}}},
+      {"a trailing dot, dots dropped",
+       windowsLike,
+       {"d1/photo.bmp", "d2/photo.bmp."},
+       {{"d1/photo.bmp", ""},
+        {"d2/photo.bmp.", "skipped: out/photo.bmp. is already written from d1/photo.bmp"}}},
+      {"letters beyond ASCII keep their case",
+       windowsLike,
+       {"d1/\xC3\x89.bmp", "d2/\xC3\xA9.bmp"},
+       {{"d1/\xC3\x89.bmp", ""}, {"d2/\xC3\xA9.bmp", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir dir;
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir.path());
+    fs::create_directories("out");
+    const auto decided = Plan("out", c.sources, c.sameness);
+    fs::current_path(saved);
+    EXPECT_EQ(decided, c.want);
+  }
+}
+
+TEST(BatchPlan, AFolderIsAskedHowItComparesNamesAndKeepsNoProbe) {
+  const TempDir dir;
+  const cli::FolderSameness sameness = cli::FolderSameness::Of(dir.path());
+#ifdef _WIN32
+  EXPECT_TRUE(sameness.ignoresCase);
+#else
+  // The test folders of this build live on a file system that tells case apart (ext4, tmpfs).
+  EXPECT_FALSE(sameness.ignoresCase);
+  EXPECT_FALSE(sameness.ignoresTrailingDots);
+#endif
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_FALSE(cli::FolderSameness::Of(dir.File("missing")).ignoresCase);
+}
+
+TEST(BatchPlan, ManyNamesAreEachRememberedAsTheIndexGrows) {
+  const TempDir dir;
+  cli::Planner planner(dir.File("out"), {});
+  constexpr int kNames = 5000;  // several times the index's first size
+  for (const char* folder : {"a/", "b/"}) {
+    for (int i = 0; i < kNames; ++i) {
+      const std::string source = folder + std::to_string(i) + ".bmp";
+      const std::optional<cli::Task> task = planner.Add(source);
+      ASSERT_TRUE(task.has_value()) << source;
+      if (folder[0] == 'a') {
+        ASSERT_FALSE(task->refused.has_value()) << source << ": " << task->refused->reason;
+      } else {
+        ASSERT_TRUE(task->refused.has_value()) << "have " << source << " written twice";
+        EXPECT_EQ(task->refused->reason, "skipped: " + task->target +
+                                             " is already written from a/" + std::to_string(i) +
+                                             ".bmp");
+      }
+    }
+  }
+}
+
 TEST(BatchPlan, NothingWaitingIsWrittenWhenTheListBreaksOff) {
   const TempDir dir;
   fs::create_directories(dir.File("out"));
   WriteFileBytes(dir.File("out/a.bmp"), "exists");
   WriteFileBytes(dir.File("a.bmp"), "source");
-  cli::Planner planner(dir.File("out"));
+  cli::Planner planner(dir.File("out"), {});
   EXPECT_FALSE(planner.Add(dir.File("a.bmp")).has_value()) << "have an existing target start";
-  const std::vector<cli::Task> abandoned = planner.Abandon();
+  std::vector<cli::Task> abandoned;
+  planner.Abandon([&](cli::Task task) { abandoned.push_back(std::move(task)); });
   ASSERT_EQ(abandoned.size(), 1u);
   ASSERT_TRUE(abandoned[0].refused.has_value());
   EXPECT_EQ(abandoned[0].refused->reason, "skipped: the list could not be read to its end");

@@ -360,21 +360,38 @@ TEST(Batch, BrokenListsAreReportedAndNeverCutShortSilently) {
 
 TEST(Batch, WorkStartsWhileTheListIsStillBeingWritten) {
   BatchFixture f(3);
-  CliOptions options;
-  options.inputPipe = true;
-  CliProcess process({"--out-dir", f.out, "--list", "-", "3"}, options);
-  process.Input(f.good[0] + "\n");
-  // The list stays open: the first target must appear all the same.
-  const std::string first = f.out + "/good0.bmp";
-  for (int waited = 0; waited < 2000 && !FileExists(first); ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::filesystem::create_directory(f.out);
+  std::filesystem::permissions(f.out, std::filesystem::perms::all);
+  // With no thread besides the main one (one process for the user), the main thread works too.
+  const std::optional<uid_t> nobody = Nobody();
+  std::vector<std::optional<rlim_t>> processLimits = {std::nullopt};
+#if !defined(KORVEL_CLI_EMULATED) && !defined(__SANITIZE_ADDRESS__)
+  if (nobody && WhyUserCannotRunTheCommand(*nobody).empty()) processLimits.push_back(1);
+#endif
+  for (const std::optional<rlim_t>& limit : processLimits) {
+    SCOPED_TRACE(limit ? "no worker thread" : "workers");
+    CliOptions options;
+    options.inputPipe = true;
+    if (limit) {
+      options.user = nobody;
+      options.processLimit = limit;
+    }
+    CliProcess process({"--out-dir", f.out, "--list", "-", "3"}, options);
+    process.Input(f.good[0] + "\n");
+    // The list stays open: the first target must appear all the same.
+    const std::string first = f.out + "/good0.bmp";
+    for (int waited = 0; waited < 2000 && !FileExists(first); ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(FileExists(first)) << "have no work done before the list ends";
+    process.Input(f.good[1] + "\n");
+    const CliRun run = process.Wait();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(ReadFileBytes(first) == f.want["good0.bmp"]);
+    EXPECT_TRUE(ReadFileBytes(f.out + "/good1.bmp") == f.want["good1.bmp"]);
+    std::filesystem::remove(first);
+    std::filesystem::remove(f.out + "/good1.bmp");
   }
-  EXPECT_TRUE(FileExists(first)) << "have no work done before the list ends";
-  process.Input(f.good[1] + "\n");
-  const CliRun run = process.Wait();
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(ReadFileBytes(first) == f.want["good0.bmp"]);
-  EXPECT_TRUE(ReadFileBytes(f.out + "/good1.bmp") == f.want["good1.bmp"]);
 }
 
 TEST(Batch, GoesOnWithTheThreadsTheSystemAllows) {
@@ -455,6 +472,73 @@ TEST(Batch, AFileOverTheSizeLimitFailsAloneAndTheRunGoesOn) {
   for (const auto& entry : std::filesystem::directory_iterator(f.out)) {
     EXPECT_EQ(entry.path().filename().string().find(".pallisk-"), std::string::npos);
   }
+#endif
+}
+
+}  // namespace
+}  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(Batch, ALinkThatStartsToLeadSomewhereTakesNoOtherFilesResult) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links on Windows need a privilege";
+#else
+  const Layout layout(
+      {{"in/scan-42.bmp", 1, ""}, {"in/latest.bmp", 2, ""}, {"out/latest.bmp", 0, "scan-42.bmp"}});
+  CliOptions options;
+  options.workingDirectory = layout.dir.path();
+  const CliRun run =
+      RunCli({"--out-dir", "out", "-j", "1", "30", "in/scan-42.bmp", "in/latest.bmp"}, options);
+  EXPECT_EQ(run.status, 1);
+  // The link leads nowhere when latest.bmp is planned, or to scan-42.bmp's result if the worker
+  // has written it by then: refused either way.
+  const std::string dangling =
+      "pallisk: out/latest.bmp: is a dangling symbolic link: nothing written\n";
+  const std::string written =
+      "pallisk: in/latest.bmp: skipped: out/latest.bmp is already written from in/scan-42.bmp\n";
+  EXPECT_TRUE(run.err == dangling + "pallisk: 1 of 2 files failed\n" ||
+              run.err == written + "pallisk: 1 of 2 files failed\n")
+      << "have " << run.err;
+  EXPECT_TRUE(ReadFileBytes(layout.dir.File("out/scan-42.bmp")) ==
+              layout.Whitened("in/scan-42.bmp", 30))
+      << "have another source's result in out/scan-42.bmp";
+  EXPECT_TRUE(std::filesystem::is_symlink(layout.dir.File("out/latest.bmp")));
+#endif
+}
+
+}  // namespace
+}  // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(Batch, AMillionNamesWouldTakeAtMost32MiB) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test reads the child's peak memory through wait4";
+#else
+  if (kSanitized) GTEST_SKIP() << "sanitizers and emulators add memory of their own";
+  const TempDir dir;
+  const auto run = [&](int names) {
+    std::string list;
+    for (int i = 0; i < names; ++i) list += "in/" + std::to_string(1000000 + i) + ".bmp\n";
+    WriteFileBytes(dir.File("list"), list);
+    CliOptions options;
+    options.workingDirectory = dir.path();
+    // No source exists: each name is planned, fails at once and says so.
+    const CliRun result = RunCli({"--out-dir", "out", "-j", "2", "--list", "list", "30"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.err).size(), std::size_t(names) + 1);
+    return result.maxResidentKiB;
+  };
+  // A fifth of a million keeps the run short; the bound scales with the names.
+  constexpr int kNames = 200000;
+  const long one = run(1);
+  const long many = run(kNames);
+  ASSERT_GT(one, 0);
+  EXPECT_LE(many - one, 32 * 1024 / (1000000 / kNames))
+      << "have " << many << " KiB for " << kNames << " names, " << one << " KiB for one";
 #endif
 }
 

@@ -58,6 +58,7 @@ struct CliRun {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;
   std::string err;
+  long maxResidentKiB = -1;  // the most memory the run held at once (-1: not known)
 };
 
 struct CliOptions {
@@ -156,7 +157,8 @@ class CliProcess {
       }
       // The test runner's dispositions must not decide what a signal test sees: the command
       // itself must handle or ignore what it needs to. No core file from SIGQUIT.
-      for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+      for (const int signalNumber :
+           {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXFSZ}) {
         std::signal(signalNumber, SIG_DFL);
       }
       const rlimit noCore{0, 0};
@@ -208,8 +210,10 @@ class CliProcess {
     waited_ = true;
     CliRun run;
     int status = 0;
-    if (child_ > 0 && waitpid(child_, &status, 0) == child_) {
+    rusage usage{};
+    if (child_ > 0 && wait4(child_, &status, 0, &usage) == child_) {
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      run.maxResidentKiB = usage.ru_maxrss;
     }
     run.out = ReadFileBytes(outPath_);
     if (terminal_ < 0) {

@@ -96,16 +96,42 @@ TEST(InjectedFaults, AFailedReadMidwayIsAFailureThatLeavesTheTarget) {
     }
   }
 
-  // Pallisk answers 1, as for a source it cannot load.
-  for (const int when : {1, 2, 4}) {
-    SCOPED_TRACE("Pallisk, read " + std::to_string(when) + " fails");
+  // inspect reads the headers only: their read failing is a failure too, not a short file.
+  {
     WriteFileBytes(source, picture);
-    std::vector<std::string> words = FailingRead(source, when);
-    for (const std::string& word :
-         {std::string(KORVEL_CALL_PALLISK), source, target, std::string("30")}) {
+    std::vector<std::string> words = FailingRead(source, 1);
+    for (const std::string& word : {std::string(KORVEL_CLI), std::string("inspect"), source}) {
       words.push_back(word);
     }
-    EXPECT_EQ(RunProgram(words, dir).status, 1) << "have 999, want 1";
+    const ProgramRun run = RunProgram(words, dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pallisk: " + source + ": cannot read the file (Input/output error)\n");
+  }
+
+  // Pallisk answers 1, as for a source it cannot load, and writes nothing.
+  for (const int when : {1, 2, 4}) {
+    for (const bool targetExists : {false, true}) {
+      SCOPED_TRACE("Pallisk, read " + std::to_string(when) + " fails, target " +
+                   (targetExists ? "exists" : "absent"));
+      WriteFileBytes(source, picture);
+      std::remove(target.c_str());
+      if (targetExists) WriteFileBytes(target, oldTarget);
+      std::vector<std::string> words = FailingRead(source, when);
+      for (const std::string& word :
+           {std::string(KORVEL_CALL_PALLISK), source, target, std::string("30")}) {
+        words.push_back(word);
+      }
+      EXPECT_EQ(RunProgram(words, dir).status, 1) << "have 999, want 1";
+      if (targetExists) {
+        EXPECT_EQ(ReadFileBytes(target), oldTarget);
+      } else {
+        EXPECT_FALSE(FileExists(target));
+      }
+      // The source, the probe, stderr.txt and the target when it existed: no temporary file.
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                              std::filesystem::directory_iterator()),
+                targetExists ? 4 : 3);
+    }
   }
 
   // The control: a read past the last one fails nothing.
@@ -134,17 +160,12 @@ TEST(InjectedFaults, PalliskOntoItsSourceKeepsItWhenTheWritesFail) {
   for (const std::string& target : {source, link}) {
     SCOPED_TRACE("target " + target);
     WriteFileBytes(source, picture);
-    const std::vector<std::string> words = {"strace",
-                                            "-f",
-                                            "-qq",
-                                            "-o",
-                                            "/dev/null",
-                                            "-e",
-                                            "inject=write:error=ENOSPC",
-                                            KORVEL_CALL_PALLISK,
-                                            source,
-                                            target,
-                                            "30"};
+    std::vector<std::string> words = {"strace", "-f", "-qq", "-o", "/dev/null", "-e"};
+    for (const std::string& word :
+         {std::string("inject=write:error=ENOSPC"), std::string(KORVEL_CALL_PALLISK), source,
+          target, std::string("30")}) {
+      words.push_back(word);
+    }
     EXPECT_EQ(RunProgram(words, dir).status, 0) << "have 1, want 999";
     EXPECT_TRUE(ReadFileBytes(source) == picture) << "the source was damaged";
   }

@@ -80,6 +80,23 @@ TEST(Inspect, ShortFileShowsDefaultsAndSaysSo) {
   EXPECT_NE(run.out.find("only 2 bytes"), std::string::npos) << run.out;
 }
 
+TEST(Inspect, AnEmptyFileHasNoHeaderToShow) {
+  const TempDir dir;
+  WriteFileBytes(dir.File("empty.bmp"), "");
+#ifdef _WIN32
+  const char* const device = "NUL";
+#else
+  const char* const device = "/dev/null";
+#endif
+  for (const std::string& file : {dir.File("empty.bmp"), std::string(device)}) {
+    SCOPED_TRACE(file);
+    const CliRun run = RunCli({"inspect", file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "pallisk: " + file + ": is empty: there is no header to show\n");
+  }
+}
+
 TEST(Inspect, MissingFileIsReportedAndTheOthersStillShown) {
   const TempDir dir;
   const std::string good = dir.File("good.bmp");

@@ -18,13 +18,13 @@ struct Decoded {
   std::string problem;
 };
 
-Decoded Decode(const std::string& bytes) {
+Decoded Decode(const std::string& bytes, bool utf8Only = false) {
   std::FILE* file = std::tmpfile();
   EXPECT_NE(file, nullptr);
   if (file == nullptr) return {};
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::rewind(file);
-  ListDecoder decoder(file);
+  ListDecoder decoder(file, utf8Only);
   Decoded out;
   for (int c; (c = decoder.Get()) != EOF;) out.text += static_cast<char>(c);
   out.problem = decoder.Problem();
@@ -103,6 +103,51 @@ TEST(ListDecoder, BrokenUtf16StopsWithAReason) {
     EXPECT_EQ(decoded.text, c.readFirst) << c.what;
     EXPECT_NE(decoded.problem.find(c.problem), std::string::npos)
         << c.what << ": " << decoded.problem;
+  }
+}
+
+// Where names are text (Windows), a list in an ANSI code page would name files that are not
+// there: it stops at its first byte that is not UTF-8, after the names before it.
+TEST(ListDecoder, WhereNamesAreTextOnlyUtf8Passes) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string readFirst;
+    std::string at;  // empty: the whole list is read
+  };
+  const Case cases[] = {
+      {"UTF-8 of every length", "a\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80\n",
+       "a\xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80\n", ""},
+      {"UTF-8 after its mark",
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9\n",
+       "caf\xC3\xA9\n", ""},
+      {"code page 1252", "a.bmp\ncaf\xE9.bmp\n", "a.bmp\ncaf", "at byte 11)"},
+      {"code page 1252 after a UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "caf\xE9",
+       "caf", "at byte 8)"},
+      {"a sequence cut by the newline", "\xC3\n", "", "at byte 2)"},
+      {"a sequence cut by the end", "ab\xE6\x9D", "ab", "at byte 5)"},
+      {"an overlong slash", "\xC0\xAF", "", "at byte 1)"},
+      {"an overlong three-byte form", "\xE0\x80\xAF", "", "at byte 2)"},
+      {"an encoded surrogate", "\xED\xA0\x80", "", "at byte 2)"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "", "at byte 2)"},
+      {"a lone continuation byte", "a\x80", "a", "at byte 2)"},
+  };
+  for (const Case& c : cases) {
+    const Decoded decoded = Decode(c.bytes, true);
+    // A cut sequence's first bytes are handed on; the name they start is never used.
+    EXPECT_EQ(decoded.text.substr(0, c.readFirst.size()), c.readFirst) << c.what;
+    if (c.at.empty()) {
+      EXPECT_EQ(decoded.text, c.readFirst) << c.what;
+      EXPECT_EQ(decoded.problem, "") << c.what;
+    } else {
+      EXPECT_NE(decoded.problem.find("neither UTF-8 nor UTF-16"), std::string::npos) << c.what;
+      EXPECT_NE(decoded.problem.find(c.at), std::string::npos) << c.what << ": " << decoded.problem;
+    }
+    // Where names are bytes, the same list passes whole.
+    EXPECT_EQ(Decode(c.bytes, false).problem, "") << c.what;
   }
 }
 

@@ -83,11 +83,11 @@ TEST(RescaleCommand, FileFailuresNameTheFileAndTheReason) {
   const std::string existing = dir.File("existing.bmp");
   WriteFileBytes(source, NoiseBmp(24, 4, 4));
   WriteFileBytes(existing, "kept");
-  // 8192 x 8192 pixels claimed by a file of 54 bytes: loading takes 256 MiB, rescaling as much
-  // again for the copy of the source, which a 400 MiB address space cannot give.
+  // One row of 2^26 pixels claimed by a file of 54 bytes: the reader's row takes 192 MiB and the
+  // two source rows the rescale holds 512 MiB, which a 400 MiB address space cannot give.
   BmpBuilder huge;
-  huge.biWidth = 8192;
-  huge.biHeight = 8192;
+  huge.biWidth = 1 << 26;
+  huge.biHeight = 1;
   const std::string hugeFile = dir.File("huge.bmp");
   WriteFileBytes(hugeFile, huge.Build());
   CliOptions scarce;
@@ -109,7 +109,7 @@ TEST(RescaleCommand, FileFailuresNameTheFileAndTheReason) {
       {{"rescale", "P", "2000000000", source, existing},
        {},
        "pallisk: " + source + ": rescaled size out of range (more than 2147483647)"},
-      {{"rescale", "P", "100", hugeFile, existing},
+      {{"rescale", "W", "67108864", hugeFile, existing},
        scarce,
        "pallisk: " + hugeFile + ": not enough memory to rescale the picture"},
   };
@@ -122,6 +122,32 @@ TEST(RescaleCommand, FileFailuresNameTheFileAndTheReason) {
     EXPECT_EQ(run.err, c.line + "\n");
     EXPECT_EQ(ReadFileBytes(existing), "kept");
   }
+}
+
+// The rescale holds a few rows, not the picture: 4096 x 4096 pixels claimed by a file of 54 bytes
+// (64 MiB once loaded) rescale within a 48 MiB address space, to the bytes the library writes.
+TEST(RescaleCommand, PicturesLargerThanMemoryRescaleInAFewRows) {
+  if (kSanitized || !kHasResourceLimits) GTEST_SKIP() << "no address space limit to test against";
+  const TempDir dir;
+  BmpBuilder large;
+  large.biWidth = 4096;
+  large.biHeight = 4096;
+  large.pixelData = std::string(4096 * 3 * 5, '\x7f');  // five rows, the rest reads as white
+  const std::string source = dir.File("large.bmp");
+  WriteFileBytes(source, large.Build());
+  const std::string target = dir.File("small.bmp");
+  CliOptions scarce;
+  scarce.memoryLimit = rlim_t{48} << 20;
+  const CliRun run = RunCli({"rescale", "P", "3", source, target}, scarce);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  BitmapImage image;
+  ASSERT_EQ(image.Load(source.c_str()), LoadStatus::kLoaded);
+  ASSERT_TRUE(RescaleImage(image, 'P', 3));
+  const std::string fromLibrary = dir.File("library.bmp");
+  ASSERT_TRUE(image.SaveToFile(fromLibrary.c_str()));
+  EXPECT_TRUE(ReadFileBytes(target) == ReadFileBytes(fromLibrary))
+      << "have bytes that differ from the library's";
 }
 
 }  // namespace

@@ -57,6 +57,26 @@ TEST(WindowsCommand, ALoneSurrogateInAnArgumentIsRefused) {
   }
 }
 
+TEST(WindowsCommand, ALoneSurrogateOnTheCommandLineIsABadCommandLine) {
+  TempDir dir;
+  const std::string source = dir.File("a.bmp");
+  WriteFileBytes(source, NoiseBmp(24, 3, 3));
+  // U+D800 and U+DC00, which once both became U+FFFD and named one file.
+  for (const char* surrogate : {"\xED\xA0\x80", "\xED\xB0\x80"}) {
+    const std::string target = dir.File(std::string("x") + surrogate + "y.bmp");
+    const CliRun single = RunCli({source, target, "30"});
+    EXPECT_EQ(single.status, 2) << single.err;
+    EXPECT_NE(single.err.find("lone surrogate"), std::string::npos) << single.err;
+    const CliRun batch = RunCli({"--out-dir", dir.File("out"), "30", target});
+    EXPECT_EQ(batch.status, 2) << batch.err;
+  }
+  std::vector<std::wstring> files;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    files.push_back(entry.path().filename().wstring());
+  }
+  EXPECT_EQ(files, std::vector<std::wstring>{L"a.bmp"});
+}
+
 // Wine has no MAX_PATH limit to try; what the system reads to lift it is checked instead.
 TEST(WindowsCommand, TheManifestAsksForUtf8AndLongPaths) {
   const HMODULE program = LoadLibraryExW(WideFromUtf8(KORVEL_CLI).c_str(), nullptr,

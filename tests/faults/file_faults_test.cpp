@@ -2,7 +2,6 @@
 // Failing disks and unusable paths: a full device, a target folder that does not exist, and
 // sources that are missing, unreadable or a directory. Each gives its own answer, and a refused
 // source never leads to a target being written.
-#include "korvel/ops/describe.hpp"
 #include "korvel/pallisk.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "korvel/bmp/header_inspection.hpp"
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/ops/describe.hpp"
 #include "support/bmp_builder.hpp"
 #include "support/pallisk_library.hpp"
 #include "support/temp_dir.hpp"

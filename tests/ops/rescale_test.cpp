@@ -2,8 +2,8 @@
 // --gtest_filter='Rescale*') The expected channel values are exact: they follow from double
 // arithmetic rounded operation by operation, without fused multiply-add, and from truncating every
 // sum.
-#include "korvel/ops/describe.hpp"
 #include "korvel/ops/rescale.hpp"
+#include "korvel/ops/describe.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "korvel/ops/describe.hpp"
 
 namespace korvel {
 namespace {

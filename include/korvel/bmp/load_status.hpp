@@ -1,5 +1,5 @@
-// Why a BMP file was or was not loaded. The library itself answers only true or false; the
-// reason is for callers that want to tell a user what went wrong (the command-line host).
+// Why a BMP file was or was not loaded or read to its end, for callers that tell a user what went
+// wrong; korvel/ops/describe.hpp words it.
 #pragma once
 
 namespace korvel {

@@ -1,5 +1,6 @@
-// Why a BMP file was or was not saved. The library's SaveToFile answers only true or false; the
-// reason, with the system's errno for a failed open or write, is for callers that tell a user.
+// Why a BMP file was or was not written, with the system's errno for a failed open or write, for
+// callers that tell a user; korvel/ops/describe.hpp words it. SaveToFile answers only whether
+// it is kSaved.
 #pragma once
 
 namespace korvel {
