@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Checks that two pallisk builds write byte-identical results, for performance work:
-#   bench/compare_outputs.sh OLD_PALLISK NEW_PALLISK FILE_OR_DIR...
+#   bench/compare_outputs.sh [--new-option OPTION] [--accepted-only] OLD_PALLISK NEW_PALLISK FILE_OR_DIR...
+# --new-option gives the new build one more option (such as --strict, to compare a build that
+# reads more forms with one that reads fewer); --accepted-only compares only the runs the old
+# build completed (exit status 0), so that forms only the new build reads are left out.
 # Every .bmp given (directories are searched) is run through both at thresholds -1, 0, 30 and
 # 765, whole and cut short at several points (inside the headers, the palette and the rows), so
 # that short and hostile files are covered as well as whole ones. Prints the first difference
@@ -9,6 +12,14 @@
 # shrink, keep and enlarge it, whole and cut short; and, when KORVEL_MAKE_PICTURES names
 # bench/make_pictures, pictures of both kinds at every depth from 1x1 up.
 set -euo pipefail
+new_options=() accepted_only=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --new-option) new_options+=("$2"); shift 2 ;;
+    --accepted-only) accepted_only=1; shift ;;
+    *) break ;;
+  esac
+done
 old=$1 new=$2
 shift 2
 work=$(mktemp -d)
@@ -21,7 +32,8 @@ run_both() {  # source threshold label
   local rc_old=0 rc_new=0
   rm -f "$work/old.bmp" "$work/new.bmp"
   "$old" "$1" "$work/old.bmp" "$2" >/dev/null 2>&1 || rc_old=$?
-  "$new" "$1" "$work/new.bmp" "$2" >/dev/null 2>&1 || rc_new=$?
+  [ "$accepted_only" = 1 ] && [ "$rc_old" != 0 ] && return 0
+  "$new" ${new_options[@]+"${new_options[@]}"} "$1" "$work/new.bmp" "$2" >/dev/null 2>&1 || rc_new=$?
   if [ "$rc_old" != "$rc_new" ]; then
     echo "DIFFERENT exit status ($rc_old, $rc_new): $3 threshold $2"
     exit 1
@@ -51,7 +63,9 @@ rescale_both() {  # source mode value label
   local rc_old=0 rc_new=0
   rm -f "$work/old.bmp" "$work/new.bmp"
   "$old" rescale "$2" "$3" "$1" "$work/old.bmp" >/dev/null 2>&1 || rc_old=$?
-  "$new" rescale "$2" "$3" "$1" "$work/new.bmp" >/dev/null 2>&1 || rc_new=$?
+  [ "$accepted_only" = 1 ] && [ "$rc_old" != 0 ] && return 0
+  "$new" ${new_options[@]+"${new_options[@]}"} rescale "$2" "$3" "$1" "$work/new.bmp" \
+    >/dev/null 2>&1 || rc_new=$?
   if [ "$rc_old" != "$rc_new" ]; then
     echo "DIFFERENT exit status ($rc_old, $rc_new): $4 rescale $2 $3"
     exit 1

@@ -1,5 +1,6 @@
 #include "korvel/bmp/header_inspection.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -10,16 +11,24 @@ namespace korvel {
 
 LoadResult ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
                          std::int64_t* bytesRead) {
+  std::uint8_t bytes[kHeadersBytes];
+  return ReadHeaderBytesOf(path, bytes, sizeof bytes, fileHeader, infoHeader, bytesRead);
+}
+
+LoadResult ReadHeaderBytesOf(const char* path, std::uint8_t* bytes, std::size_t size,
+                             FileHeader& fileHeader, InfoHeader& infoHeader,
+                             std::int64_t* bytesRead) {
   if (bytesRead != nullptr) *bytesRead = 0;
   bmp_detail::ByteSource file;
   if (!file.OpenFile(path)) return LoadResult{LoadStatus::kCannotOpen, errno};
-  std::uint8_t bytes[kHeadersBytes];
-  const std::size_t got = file.Read(bytes, sizeof bytes);
+  std::fill_n(bytes, size, std::uint8_t{0});
+  const std::size_t got = file.Read(bytes, size);
   if (bytesRead != nullptr) *bytesRead = static_cast<std::int64_t>(got);
+  const std::size_t headers = got < std::size_t(kHeadersBytes) ? got : std::size_t(kHeadersBytes);
   // Field by field from the bytes that arrived: a field the file cannot deliver, and every field
   // after it, keeps its value, as when each header is read on its own.
   bmp_detail::ByteSource source;
-  source.AttachMemory(bytes, got);
+  source.AttachMemory(bytes, headers);
   source.ReadField(fileHeader.bfType);
   bmp_detail::ReadFileHeaderAfterType(source, fileHeader);
   bmp_detail::ReadInfoHeader(source, infoHeader);

@@ -5,6 +5,7 @@
 
 #include "bmp/stream/row_reader.hpp"
 #include "bmp/stream/row_writer.hpp"
+#include "bmp/stream/wide/wide_row_reader.hpp"
 #include "image/standard_palette.hpp"
 #include "korvel/image/bit_depths.hpp"
 #include "korvel/image/limits.hpp"
@@ -12,7 +13,7 @@
 namespace korvel {
 
 struct BmpRowReader::Impl {
-  bmp_detail::RowReader reader;
+  bmp_detail::WideRowReader reader;
   bool open = false;
   LoadResult opened{LoadStatus::kCannotOpen, 0};  // what Open answered
 };
@@ -20,8 +21,8 @@ struct BmpRowReader::Impl {
 namespace {
 
 // What a moved-from reader, which owns none, answers: the fields of one never opened.
-const bmp_detail::RowReader& NeverOpened() {
-  static const bmp_detail::RowReader reader;
+const bmp_detail::WideRowReader& NeverOpened() {
+  static const bmp_detail::WideRowReader reader;
   return reader;
 }
 

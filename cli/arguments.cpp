@@ -55,4 +55,17 @@ std::optional<std::int64_t> TakeMaxPixels(std::vector<std::string>& args, std::s
   return value;
 }
 
+Formats TakeFormats(std::vector<std::string>& args) {
+  Formats formats = Formats::kWide;
+  for (std::size_t i = 0; i < args.size() && args[i] != "--";) {
+    if (args[i] == "--strict") {
+      formats = Formats::kStrict;
+      args.erase(args.begin() + std::ptrdiff_t(i));
+    } else {
+      ++i;
+    }
+  }
+  return formats;
+}
+
 }  // namespace korvel::cli

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "korvel/bmp/read_options.hpp"
+
 namespace korvel::cli {
 
 // A decimal integer with an optional sign and nothing else (no spaces, no hex, no suffix).
@@ -17,5 +19,9 @@ std::optional<std::int32_t> ParseInt32(const std::string& text, const std::strin
 // of at least 1. Answers N, or kMaxPixels (the toolkit's own cap) when it is not given, or
 // nothing with `problem` set when it is wrong.
 std::optional<std::int64_t> TakeMaxPixels(std::vector<std::string>& args, std::string& problem);
+
+// Takes every "--strict" out of `args` (before any "--"): Formats::kStrict when one was there,
+// else Formats::kWide, the command's default.
+Formats TakeFormats(std::vector<std::string>& args);
 
 }  // namespace korvel::cli

@@ -36,7 +36,7 @@ std::size_t ThreadsFor(const BatchOptions& options) {
 
 }  // namespace
 
-int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
+int RunBatch(const std::vector<std::string>& args, const ReadOptions& readOptions) {
   std::string problem;
   const std::optional<BatchOptions> options = ParseBatchOptions(args, problem);
   if (!options) {
@@ -58,7 +58,7 @@ int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels) {
     FileResult failed = task.refused;
     if (!failed) {
       try {
-        failed = WhitenFile(task.source, task.target, options->threshold, maxPixels);
+        failed = WhitenFile(task.source, task.target, options->threshold, readOptions);
       } catch (const std::exception& e) {
         // One file's failure must not end the batch or the process.
         failed = FileError{task.source, e.what()};

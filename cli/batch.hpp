@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "cli/batch_options.hpp"
+#include "korvel/bmp/read_options.hpp"
 
 namespace korvel::cli {
 
 // A failing file is reported and the others go on; the exit status is non-zero when any file
 // failed. A list that names nothing is nothing to do, and succeeds.
-// maxPixels: sources with more pixels are refused before anything is allocated.
-int RunBatch(const std::vector<std::string>& args, std::int64_t maxPixels);
+// readOptions: the forms read, and sources with more pixels than its maxPixels are refused
+// before anything is allocated.
+int RunBatch(const std::vector<std::string>& args, const ReadOptions& readOptions);
 
 }  // namespace korvel::cli

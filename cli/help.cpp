@@ -16,7 +16,8 @@ void PrintHelp() {
       differs from the pixel below it by at most THRESHOLD, and write TARGET at the
       source's bit depth: the same bytes as the library's Pallisk function.
   pallisk inspect FILE...
-      Print the file header and the information header of each FILE, field by field.
+      Print the file header and the information header of each FILE, field by field
+      (OS/2 headers under their own names), with its bit masks.
   pallisk rescale MODE VALUE SOURCE TARGET
       Rescale SOURCE with bilinear resampling and write TARGET at 24 bits. MODE (either
       case): P VALUE percent of the size, W new width VALUE, H new height VALUE,
@@ -35,9 +36,17 @@ void PrintHelp() {
 
 --max-pixels N, given anywhere before "--", refuses a source (or a rescaled size) of more
 than N pixels after reading its header, before anything is allocated or written.
+--strict, given anywhere before "--", reads sources as the library's Pallisk does and
+refuses exactly what it refuses.
 
-THRESHOLD and VALUE are whole numbers from -2147483648 to 2147483647. Accepted sources:
-uncompressed 1, 4, 8, 16, 24 or 32 bits per pixel, bottom-up rows, at most 2^28 pixels.
+THRESHOLD and VALUE are whole numbers from -2147483648 to 2147483647. Accepted sources, at
+most 2^28 pixels: by default every BMP that common readers take: 1, 2, 4, 8, 16, 24 and 32
+bits per pixel, bottom-up or top-down rows, RLE8 and RLE4, bit masks at 16 and 32 bits
+(alpha included), OS/2 1.x and 2.x headers. Still refused: embedded JPEG or PNG, Huffman 1D,
+24-bit run lengths, 64 bits per pixel. With --strict: uncompressed 1, 4, 8, 16, 24 or 32
+bits, bottom-up rows, bit masks at 16 bits only. A file that --strict accepts gives the same
+bytes either way; any other source is written uncompressed and bottom-up at its own depth
+with its palette (a 2-bit one at 4 bits; a 32-bit one with an alpha mask keeps it).
 Targets are written to a temporary file beside them and renamed into place, so a failure or
 a signal leaves an existing target (or a source that is also the target) as it was. For a
 source called "inspect" or "rescale", or starting with "-": pallisk -- SOURCE TARGET THRESHOLD

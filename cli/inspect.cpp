@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/inspect_header_kinds.hpp"
 #include "cli/report.hpp"
 #include "korvel/bmp/header_inspection.hpp"
 #include "korvel/ops/describe.hpp"
@@ -45,6 +46,8 @@ std::string CompressionName(std::uint32_t compression) {
       return "(JPEG)";
     case 5:
       return "(PNG)";
+    case 6:
+      return "(bit masks with alpha)";
     default:
       return "(unknown)";
   }
@@ -54,7 +57,9 @@ FileResult Inspect(const std::string& file) {
   FileHeader fh;
   InfoHeader ih;
   std::int64_t got = 0;
-  const LoadResult read = ReadHeadersOf(file.c_str(), fh, ih, &got);
+  // The longest header (124 bytes) and the 16 bytes of masks a 40-byte header may be followed by.
+  std::uint8_t bytes[kFileHeaderBytes + 124 + 16];
+  const LoadResult read = ReadHeaderBytesOf(file.c_str(), bytes, sizeof bytes, fh, ih, &got);
   if (read.status != LoadStatus::kLoaded) {
     if (read.status == LoadStatus::kCannotOpen && read.error == EISDIR) {
       return FileError{file, "is a directory"};
@@ -66,7 +71,7 @@ FileResult Inspect(const std::string& file) {
   // is not there.
   if (got == 0) return FileError{file, "is empty: there is no header to show"};
   std::printf("%s\n", Quoted(file).c_str());
-  if (got < kHeadersBytes) {
+  if (got < kHeadersBytes && !HasOwnFieldNames(ih.biSize)) {
     std::printf(
         "  (the file has only %" PRId64 " bytes: fields past its end show their defaults)\n", got);
   }
@@ -76,6 +81,10 @@ FileResult Inspect(const std::string& file) {
   Field("bfReserved1", fh.bfReserved1);
   Field("bfReserved2", fh.bfReserved2);
   Field("bfOffBits", fh.bfOffBits);
+  if (HasOwnFieldNames(ih.biSize)) {
+    PrintHeaderKindFields(bytes, std::size_t(got));
+    return std::nullopt;
+  }
   std::printf(" information header\n");
   Field("biSize", ih.biSize);
   Field("biWidth", ih.biWidth);
@@ -88,6 +97,7 @@ FileResult Inspect(const std::string& file) {
   Field("biYPelsPerMeter", ih.biYPelsPerMeter);
   Field("biClrUsed", ih.biClrUsed);
   Field("biClrImportant", ih.biClrImportant);
+  PrintHeaderKindFields(bytes, std::size_t(got));
   return std::nullopt;
 }
 

@@ -22,10 +22,8 @@ FileResult SourceFailure(const std::string& source, const LoadResult& result,
   return FileError{source, reason};
 }
 
-FileResult LoadSource(BitmapImage& image, const std::string& source, std::int64_t maxPixels) {
-  ReadOptions options;
-  options.maxPixels = maxPixels;
-  return SourceFailure(source, image.Load(source.c_str(), options), maxPixels);
+FileResult LoadSource(BitmapImage& image, const std::string& source, const ReadOptions& options) {
+  return SourceFailure(source, image.Load(source.c_str(), options), options.maxPixels);
 }
 
 }  // namespace korvel::cli

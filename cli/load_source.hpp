@@ -6,13 +6,14 @@
 
 #include "cli/report.hpp"
 #include "korvel/bmp/load_status.hpp"
+#include "korvel/bmp/read_options.hpp"
 #include "korvel/image/bitmap_image.hpp"
 
 namespace korvel::cli {
 
-// A source of more than maxPixels pixels is refused after its headers, before the pixels are
-// allocated.
-FileResult LoadSource(BitmapImage& image, const std::string& source, std::int64_t maxPixels);
+// Sources are read in the forms options.formats names; one of more than options.maxPixels pixels
+// is refused after its headers, before the pixels are allocated.
+FileResult LoadSource(BitmapImage& image, const std::string& source, const ReadOptions& options);
 
 // The message for a source that failed as `result` says; nothing for kLoaded. maxPixels is the
 // --max-pixels limit the source was read under.

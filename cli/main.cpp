@@ -27,6 +27,7 @@ int Run(std::vector<std::string> args) {
     PrintUsageError(problem);
     return kExitUsage;
   }
+  const korvel::ReadOptions options{TakeFormats(args), *maxPixels};
   if (args.empty()) {
     PrintUsageError("missing arguments: pallisk SOURCE TARGET THRESHOLD");
     return kExitUsage;
@@ -42,11 +43,11 @@ int Run(std::vector<std::string> args) {
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   // "--" lets a source start with a dash or be called inspect or rescale.
-  if (first == "--") return RunWhiten(rest, *maxPixels);
+  if (first == "--") return RunWhiten(rest, options);
   if (first == "inspect") return RunInspect(rest);
-  if (first == "rescale") return RunRescale(rest, *maxPixels);
-  if (IsBatchCommand(args)) return RunBatch(args, *maxPixels);
-  return RunWhiten(args, *maxPixels);
+  if (first == "rescale") return RunRescale(rest, options);
+  if (IsBatchCommand(args)) return RunBatch(args, options);
+  return RunWhiten(args, options);
 }
 
 }  // namespace

@@ -22,10 +22,9 @@ bool IsMode(const std::string& mode) {
 // Rescales in one pass over the rows: a few rows are held whatever the picture's size, and the
 // bytes are those of loading, rescaling and saving the whole picture.
 FileResult RescaleFile(const std::string& source, const std::string& target, char mode,
-                       std::int32_t value, std::int64_t maxPixels) {
+                       std::int32_t value, const ReadOptions& options) {
+  const std::int64_t maxPixels = options.maxPixels;
   RescaleJob job;
-  ReadOptions options;
-  options.maxPixels = maxPixels;
   if (FileResult failed = SourceFailure(source, job.Open(source.c_str(), options), maxPixels)) {
     return failed;
   }
@@ -57,7 +56,7 @@ FileResult RescaleFile(const std::string& source, const std::string& target, cha
 
 }  // namespace
 
-int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels) {
+int RunRescale(const std::vector<std::string>& args, const ReadOptions& options) {
   if (args.size() != 4) {
     PrintUsageError("rescale expects MODE VALUE SOURCE TARGET");
     return kExitUsage;
@@ -79,7 +78,7 @@ int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels) {
     PrintUsageError("rescale value " + QuotedWord(args[1]) + " must be at least 1");
     return kExitUsage;
   }
-  if (FileResult failed = RescaleFile(args[2], args[3], mode[0], *value, maxPixels)) {
+  if (FileResult failed = RescaleFile(args[2], args[3], mode[0], *value, options)) {
     PrintError(*failed);
     return kExitFailed;
   }

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "korvel/bmp/read_options.hpp"
+
 namespace korvel::cli {
 
 // args: MODE VALUE SOURCE TARGET. Answers the exit status.
-// maxPixels bounds both the source and the result.
-int RunRescale(const std::vector<std::string>& args, std::int64_t maxPixels);
+// options.maxPixels bounds both the source and the result.
+int RunRescale(const std::vector<std::string>& args, const ReadOptions& options);
 
 }  // namespace korvel::cli

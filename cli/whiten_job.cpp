@@ -11,15 +11,14 @@
 namespace korvel::cli {
 
 FileResult WhitenFile(const std::string& source, const std::string& target, std::int32_t threshold,
-                      std::int64_t maxPixels) {
+                      const ReadOptions& options) {
   // One job per call: batch workers run this concurrently and share nothing. The target is
   // written to a temporary file and renamed, so even a target that is the source itself is
   // never written while the source's rows are still being read, and a source that fails midway
   // leaves the target as it was.
   WhiteningJob job;
-  ReadOptions options;
-  options.maxPixels = maxPixels;
-  if (FileResult failed = SourceFailure(source, job.Open(source.c_str(), options), maxPixels)) {
+  if (FileResult failed =
+          SourceFailure(source, job.Open(source.c_str(), options), options.maxPixels)) {
     return failed;
   }
   WhitenResult result;
@@ -33,12 +32,12 @@ FileResult WhitenFile(const std::string& source, const std::string& target, std:
   });
   // A source that failed midway is the source's fault, whatever the target's message says.
   if (result.source != LoadStatus::kLoaded) {
-    return SourceFailure(source, LoadResult{result.source, result.error}, maxPixels);
+    return SourceFailure(source, LoadResult{result.source, result.error}, options.maxPixels);
   }
   return written;
 }
 
-int RunWhiten(const std::vector<std::string>& args, std::int64_t maxPixels) {
+int RunWhiten(const std::vector<std::string>& args, const ReadOptions& options) {
   if (args.size() != 3) {
     PrintUsageError("expected SOURCE TARGET THRESHOLD, got " + std::to_string(args.size()) +
                     (args.size() == 1 ? " argument" : " arguments"));
@@ -50,7 +49,7 @@ int RunWhiten(const std::vector<std::string>& args, std::int64_t maxPixels) {
     PrintUsageError(problem);
     return kExitUsage;
   }
-  if (FileResult failed = WhitenFile(args[0], args[1], *threshold, maxPixels)) {
+  if (FileResult failed = WhitenFile(args[0], args[1], *threshold, options)) {
     PrintError(*failed);
     return kExitFailed;
   }

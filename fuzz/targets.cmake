@@ -1,7 +1,7 @@
 # The fuzz targets, one per entry point: <folder>/<name>_fuzzer.cpp mirrors the source folders.
 # Shared by the libFuzzer build (fuzz/CMakeLists.txt) and the corpus replay (fuzz/replay.cmake).
-set(KORVEL_FUZZ_TARGETS bmp/load bmp/header_inspection bmp/row_files ops/rescale_copy
-                        module/pallisk)
+set(KORVEL_FUZZ_TARGETS bmp/load bmp/wide_read bmp/header_inspection bmp/row_files
+                        ops/rescale_copy module/pallisk)
 set(KORVEL_FUZZ_DIR ${PROJECT_SOURCE_DIR}/fuzz)
 # Seeds: the BMP Suite copy and regression files under fuzz/corpus, and the bundled samples.
 set(KORVEL_FUZZ_SEEDS ${KORVEL_FUZZ_DIR}/corpus ${PROJECT_SOURCE_DIR}/samples)

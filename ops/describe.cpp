@@ -32,6 +32,18 @@ const char* Describe(LoadStatus status) {
       return "picture larger than the pixel limit given";
     case LoadStatus::kReadFailed:
       return "cannot read the file";
+    case LoadStatus::kJpegPayload:
+      return "compressed with JPEG: not supported";
+    case LoadStatus::kPngPayload:
+      return "compressed with PNG: not supported";
+    case LoadStatus::kHuffman1D:
+      return "compressed with Huffman 1D: not supported";
+    case LoadStatus::kRunLengths24:
+      return "compressed with 24-bit run lengths: not supported";
+    case LoadStatus::kSixtyFourBits:
+      return "64 bits per pixel: not supported";
+    case LoadStatus::kUnknownHeaderSize:
+      return "information header of an unknown size";
   }
   return "unknown failure";
 }

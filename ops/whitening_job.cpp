@@ -4,15 +4,16 @@
 #include <functional>
 #include <vector>
 
-#include "bmp/stream/row_reader.hpp"
 #include "bmp/stream/row_writer.hpp"
+#include "bmp/stream/wide/wide_row_reader.hpp"
 #include "ops/row_whitener.hpp"
 #include "platform/file_identity.hpp"
 
 namespace korvel {
 
 struct WhiteningJob::Impl {
-  bmp_detail::RowReader reader;
+  // A file read widely is written as Load, WhitenFlatAreas and SaveToFile write its reading.
+  bmp_detail::WideRowReader reader;
   LoadStatus opened = LoadStatus::kCannotOpen;
 
   // Opens the writer on the target; false when the target cannot be created.
@@ -81,6 +82,7 @@ WhitenResult WhiteningJob::Impl::Write(const OpenTarget& open, std::int32_t thre
   format.xPixelsPerMeter = reader.XPixelsPerMeter();
   format.yPixelsPerMeter = reader.YPixelsPerMeter();
   format.palette = reader.Palette();
+  format.alphaMask = reader.HasAlphaMask();
   bmp_detail::RowWriter writer;
   if (!open(writer, format))
     return WhitenResult{LoadStatus::kLoaded, SaveStatus::kCannotOpen, errno};

@@ -17,7 +17,7 @@ seeds=(fuzz/corpus samples)
 mkdir -p build/fuzz/findings
 # Every execution writes files: keep them on a memory file system when there is one.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-for target in load header_inspection row_files rescale_copy pallisk; do
+for target in load wide_read header_inspection row_files rescale_copy pallisk; do
   binary="build/fuzz/fuzz/${target}_fuzzer"
   corpus="build/fuzz/corpus/${target}"
   log="build/fuzz/${target}.log"

@@ -6,6 +6,7 @@
 
 #include "bmp/image_io/pixel_blocks.hpp"
 #include "bmp/stream/row_reader.hpp"
+#include "bmp/stream/wide/wide_row_reader.hpp"
 #include "korvel/bmp/load_status.hpp"
 #include "korvel/bmp/read_options.hpp"
 #include "korvel/image/bitmap_image.hpp"
@@ -17,7 +18,9 @@ namespace {
 // costs about as much as decoding a sixteenth of these pixels word by word.
 constexpr std::int64_t kTabulatedPixels = 16 * std::int64_t(bmp_detail::WordTable16::kWords);
 
-LoadStatus LoadThrough(BitmapImage& image, bmp_detail::RowReader& reader, LoadStatus opened) {
+// Reader: RowReader, or WideRowReader, which hands out the same stored rows.
+template <typename Reader>
+LoadStatus LoadThrough(BitmapImage& image, Reader& reader, LoadStatus opened) {
   const auto reset = [&image](LoadStatus status) {
     (void)image.Resize(1, 1);
     (void)image.ChangeBitDepth(1);
@@ -81,7 +84,7 @@ LoadStatus BitmapImage::Load(const char* path) {
 }
 
 LoadResult BitmapImage::Load(const char* path, const ReadOptions& options) {
-  bmp_detail::RowReader reader;
+  bmp_detail::WideRowReader reader;
   const LoadStatus opened = reader.Open(path, options);
   const LoadStatus status = LoadThrough(*this, reader, opened);
   const bool withError = status == LoadStatus::kCannotOpen || status == LoadStatus::kReadFailed;
@@ -94,7 +97,7 @@ LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size) {
 
 LoadStatus BitmapImage::Load(const std::uint8_t* data, std::size_t size,
                              const ReadOptions& options) {
-  bmp_detail::RowReader reader;
+  bmp_detail::WideRowReader reader;
   const LoadStatus opened = reader.Open(data, size, options);
   return LoadThrough(*this, reader, opened);
 }

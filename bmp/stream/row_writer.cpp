@@ -44,17 +44,27 @@ HeaderSizes ComputeHeaderSizes(std::int32_t bitDepth, std::int32_t width, std::i
                      ToUint32(dataSize)};
 }
 
+// The 68 bytes a 108-byte header has after the first 40: masks red, green, blue, alpha, the
+// sRGB colour space, and endpoints and gammas (unused with sRGB) at 0.
+constexpr std::uint32_t kAlphaHeaderTailBytes = 68;
+constexpr std::uint32_t kColorSpaceSrgb = 0x73524742;  // "sRGB" read little-endian
+
+bool WithAlphaMask(const RowFormat& format) {
+  return format.alphaMask && format.bitDepth == 32;
+}
+
 void PutHeadersOf(const RowFormat& format, std::uint8_t* out) {
   const HeaderSizes sizes = ComputeHeaderSizes(format.bitDepth, format.width, format.height);
+  const std::uint32_t tail = WithAlphaMask(format) ? kAlphaHeaderTailBytes : 0;
   FileHeader fileHeader;
-  fileHeader.bfSize = sizes.bfSize;
-  fileHeader.bfOffBits = sizes.bfOffBits;
+  fileHeader.bfSize = sizes.bfSize + tail;
+  fileHeader.bfOffBits = sizes.bfOffBits + tail;
   InfoHeader info;
-  info.biSize = 40;
+  info.biSize = 40 + tail;
   info.biWidth = format.width;
   info.biHeight = format.height;
   info.biBitCount = static_cast<std::uint16_t>(format.bitDepth);
-  info.biCompression = format.bitDepth == 16 ? kCompressionMasks : kCompressionNone;
+  info.biCompression = format.bitDepth == 16 || tail != 0 ? kCompressionMasks : kCompressionNone;
   info.biSizeImage = sizes.biSizeImage;
   info.biXPelsPerMeter =
       format.xPixelsPerMeter != 0 ? format.xPixelsPerMeter : DefaultPixelsPerMeter;
@@ -112,6 +122,12 @@ void RowWriter::WriteColorBlock() {
     }
   } else if (format_.bitDepth == 16) {
     for (std::uint16_t mask : kWrittenMasks16) out = Put32(out, mask);
+  } else if (WithAlphaMask(format_)) {
+    for (std::uint32_t field :
+         {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, kColorSpaceSrgb}) {
+      out = Put32(out, field);
+    }
+    out = std::fill_n(out, kAlphaHeaderTailBytes - 20, std::uint8_t{0});
   }
   sink_.Write(block, std::size_t(out - block));
 }

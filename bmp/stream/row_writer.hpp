@@ -32,6 +32,10 @@ struct RowFormat {
   // At 1, 4 and 8 bits the first 2^bitDepth entries are written; rows given as pixels are
   // written as the index of the nearest of them.
   std::array<PixelBgra, 256> palette{};
+  // 32 bits only: a 108-byte header whose bit masks include alpha (0xFF000000), where readers
+  // look for transparency; without it alpha is the fourth byte of a plain 40-byte file, which
+  // some readers ignore. For files read widely from a source with an alpha mask.
+  bool alphaMask = false;
 };
 
 class RowWriter {

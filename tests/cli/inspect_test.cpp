@@ -2,6 +2,10 @@
 // Run: ctest --preset release -R 'Inspect'
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/cli/cli_fixture.hpp"
 
 namespace korvel::test {
@@ -168,6 +172,46 @@ TEST(Inspect, LostStandardOutputIsAFailure) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pallisk: cannot write standard output (" + c.reason + ")\n");
   }
+}
+
+TEST(Inspect, EveryHeaderKindFieldByFieldWithItsMasks) {
+  const std::string fixtures = std::string(KORVEL_SOURCE_DIR) + "/tests/fixtures/wide/";
+  const struct {
+    const char* file;
+    const char* section;
+    std::vector<std::pair<std::string, std::string>> fields;
+  } cases[] = {
+      {"os2v1-8.bmp",
+       "information header (OS/2 1.x, 12 bytes)",
+       {{"bcSize", "12"}, {"bcWidth", "13"}, {"bcHeight", "7"}, {"bcBitCount", "8"}}},
+      {"os2v2-64-8.bmp",
+       "information header (OS/2 2.x, 64 bytes)",
+       {{"cbFix", "64"}, {"cx", "13"}, {"cBitCount", "8"}, {"ulIdentifier", "0"}}},
+      {"bitfields-32-rgb-order.bmp",
+       "bit masks (after the header)",
+       {{"RedMask", "0x000000FF"}, {"GreenMask", "0x0000FF00"}, {"BlueMask", "0x00FF0000"}}},
+      {"bitfields-32-v3-alpha.bmp",
+       "rest of the information header (56 bytes)",
+       {{"AlphaMask", "0xFF000000"}, {"biHeight", "7"}}},
+      {"topdown-32-v4-alpha.bmp",
+       "rest of the information header (108 bytes)",
+       {{"bV4AlphaMask", "0xFF000000"}, {"bV4GammaBlue", "0"}, {"biHeight", "-7"}}},
+      {"bitfields-32-v5-555.bmp",
+       "rest of the information header (124 bytes)",
+       {{"bV5RedMask", "0x00007C00"}, {"bV5ProfileSize", "0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const CliRun run = RunCli({"inspect", fixtures + c.file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string(" ") + c.section + "\n"), std::string::npos) << run.out;
+    for (const auto& [name, value] : c.fields) {
+      EXPECT_EQ(FieldValue(run.out, name), value) << name;
+    }
+  }
+  // The OS/2 1.x header has no 40-byte fields to show.
+  const CliRun os2 = RunCli({"inspect", fixtures + "os2v1-1.bmp"});
+  EXPECT_EQ(os2.out.find("biWidth"), std::string::npos) << os2.out;
 }
 
 }  // namespace

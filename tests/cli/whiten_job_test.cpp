@@ -46,22 +46,44 @@ TEST(WhitenJob, RefusedSourceGivesOneLineNamingFileAndReasonAndWritesNothing) {
   BmpBuilder huge;
   huge.biWidth = 65536;
   huge.biHeight = 65536;
+  BmpBuilder jpeg;
+  jpeg.biCompression = 4;
+  BmpBuilder png;
+  png.biCompression = 5;
+  BmpBuilder depth64;
+  depth64.biBitCount = 64;
+  BmpBuilder huffman;  // an OS/2 2.x header of 64 bytes, where biCompression 3 is Huffman 1D
+  huffman.biSize = 64;
+  huffman.biBitCount = 1;
+  huffman.biCompression = 3;
+  huffman.extraHeader = std::string(24, '\0');
+  BmpBuilder tinyHeader;  // refused by the strict reading too (compression), then read widely
+  tinyHeader.biSize = 8;
+  tinyHeader.biCompression = 1;
   const struct {
     const char* name;
     std::optional<std::string> bytes;  // nullopt: the file does not exist
     std::string reason;
+    bool strict;  // read with --strict, which refuses what the library refuses
   } cases[] = {
-      {"missing", std::nullopt, "cannot open the file (No such file or directory)"},
+      {"missing", std::nullopt, "cannot open the file (No such file or directory)", false},
       {"text", std::string("just some text, long enough to fill both BMP headers ....."),
-       "not a BMP file"},
-      {"empty", std::string(), "file too short for the BMP headers"},
-      {"cut", BmpBuilder{}.Build().substr(0, 30), "file too short for the BMP headers"},
-      {"depth2", depth2.Build(), "unsupported bit depth"},
-      {"rle8", rle8.Build(), "unsupported compression"},
-      {"topdown", topDown.Build(), "bad dimensions"},
-      {"zerowidth", zeroWidth.Build(), "bad dimensions"},
+       "not a BMP file", false},
+      {"empty", std::string(), "file too short for the BMP headers", false},
+      {"cut", BmpBuilder{}.Build().substr(0, 30), "file too short for the BMP headers", false},
+      {"depth2", depth2.Build(), "unsupported bit depth", true},
+      {"rle8", rle8.Build(), "unsupported compression", true},
+      {"topdown", topDown.Build(), "bad dimensions", true},
+      {"jpegstrict", jpeg.Build(), "unsupported compression", true},
+      {"zerowidth", zeroWidth.Build(), "bad dimensions", false},
       {"huge", huge.Build(),
-       "picture too large (more than " + std::to_string(kMaxPixels) + " pixels)"},
+       "picture too large (more than " + std::to_string(kMaxPixels) + " pixels)", false},
+      // What the default, wide reading still refuses, each with its own reason.
+      {"jpeg", jpeg.Build(), "compressed with JPEG: not supported", false},
+      {"png", png.Build(), "compressed with PNG: not supported", false},
+      {"depth64", depth64.Build(), "64 bits per pixel: not supported", false},
+      {"huffman", huffman.Build(), "compressed with Huffman 1D: not supported", false},
+      {"tinyheader", tinyHeader.Build(), "information header of an unknown size", false},
   };
   const TempDir dir;
   for (const auto& c : cases) {
@@ -69,7 +91,8 @@ TEST(WhitenJob, RefusedSourceGivesOneLineNamingFileAndReasonAndWritesNothing) {
     const std::string source = dir.File(std::string(c.name) + ".bmp");
     const std::string target = dir.File("target.bmp");
     if (c.bytes) WriteFileBytes(source, *c.bytes);
-    const CliRun run = RunCli({source, target, "30"});
+    const CliRun run =
+        c.strict ? RunCli({"--strict", source, target, "30"}) : RunCli({source, target, "30"});
     EXPECT_EQ(run.status, 1);
     const std::vector<std::string> lines = Lines(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;

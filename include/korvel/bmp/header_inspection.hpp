@@ -2,6 +2,7 @@
 // first 14 bytes come back as the file header and bytes 14 to 53 as the information header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "korvel/bmp/headers.hpp"
@@ -22,5 +23,11 @@ std::uint16_t BitDepthOfFile(const char* path);
 // the read, with the errno.
 LoadResult ReadHeadersOf(const char* path, FileHeader& fileHeader, InfoHeader& infoHeader,
                          std::int64_t* bytes = nullptr);
+// The same, also keeping the first `size` bytes of the file in bytes[0 .. size - 1] (those past
+// its end are 0), for the header kinds longer than 40 bytes and their bit masks; *bytesRead
+// then counts how many of the `size` bytes the file held.
+LoadResult ReadHeaderBytesOf(const char* path, std::uint8_t* bytes, std::size_t size,
+                             FileHeader& fileHeader, InfoHeader& infoHeader,
+                             std::int64_t* bytesRead = nullptr);
 
 }  // namespace korvel

@@ -16,6 +16,14 @@ enum class LoadStatus : int {
   kOutOfMemory,             // the pixel grid could not be allocated
   kOverCallerPixelLimit,    // width x height above the limit the caller gave Load
   kReadFailed,              // the system failed a read (an I/O error), unlike data that ends
+  // Only the wide reading (Formats::kWide) tells these apart; strict reading answers
+  // kUnsupportedCompression or kUnsupportedBitDepth for them.
+  kJpegPayload,        // biCompression 4 in a Windows header: a whole JPEG file inside
+  kPngPayload,         // biCompression 5: a whole PNG file inside
+  kHuffman1D,          // biCompression 3 in an OS/2 2.x header: fax-style Huffman coding
+  kRunLengths24,       // biCompression 4 in an OS/2 2.x header: 24-bit run lengths
+  kSixtyFourBits,      // biBitCount 64
+  kUnknownHeaderSize,  // biSize below 12
 };
 
 // A status with the system's errno of its failure: for kCannotOpen and kReadFailed (0 when the

@@ -85,7 +85,9 @@ class BitmapImage {
 
   // BMP files. Load answers the reason; LoadFromFile answers whether it is kLoaded.
   [[nodiscard]] LoadStatus Load(const char* path);
-  // The same with reading options and the system's errno: for hosts that take untrusted files, a
+  // The same with reading options and the system's errno. Formats::kWide also reads top-down
+  // rows, RLE, bit fields, OS/2 headers and 2 bits per pixel (loaded as 4 bits); a file the
+  // strict reading accepts loads exactly as it does. For hosts that take untrusted files, a
   // picture of more than options.maxPixels pixels is refused (kOverCallerPixelLimit) once its
   // headers are read, before anything is allocated. The errno of kCannotOpen is EISDIR for a
   // directory on every system.
