@@ -1,10 +1,9 @@
 #include "cli/rescale_command.hpp"
 
 #include <cctype>
-#include <cstring>
 
 #include "cli/arguments.hpp"
-#include "cli/atomic_file.hpp"
+#include "cli/job_output.hpp"
 #include "cli/load_source.hpp"
 #include "cli/report.hpp"
 #include "korvel/ops/describe.hpp"
@@ -35,23 +34,8 @@ FileResult RescaleFile(const std::string& source, const std::string& target, cha
     }
     return failed;
   }
-  // The target is written to a temporary file and renamed, so even a target that is the source
-  // itself is never written while the source's rows are still being read, and a source that
-  // fails midway leaves the target as it was.
-  RescaleFileResult result;
-  FileResult written = WriteAtomically(target, [&](std::FILE* file) -> WriteFailure {
-    result = job.WriteTo(file);
-    // The source is closed before the rename: Windows replaces no file that is open.
-    job.Close();
-    if (result.source != LoadStatus::kLoaded) return std::string(Describe(result.source));
-    if (result.target == SaveStatus::kSaved) return std::nullopt;
-    return result.error != 0 ? std::strerror(result.error) : Describe(result.target);
-  });
-  // A source that failed midway is the source's fault, whatever the target's message says.
-  if (result.source != LoadStatus::kLoaded) {
-    return SourceFailure(source, LoadResult{result.source, result.error}, maxPixels);
-  }
-  return written;
+  return WriteJobOutput(job, source, target, options.maxPixels,
+                        [&](std::FILE* file) { return job.WriteTo(file); });
 }
 
 }  // namespace
