@@ -4,10 +4,7 @@
 #include <optional>
 
 #include "cli/system.hpp"
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include "platform/atomic_replace.hpp"
 
 namespace korvel::cli {
 
@@ -19,19 +16,17 @@ FolderSameness FolderSameness::Of(const std::string& folder) {
   return FolderSameness{true, true};
 #else
   FolderSameness sameness;
-  const std::string probe = ".pallisk-probe-" + std::to_string(getpid()) + "-case";
-  const std::string path = folder + "/" + probe;
-  std::FILE* file = std::fopen(path.c_str(), "wbx");
-  if (file == nullptr) return sameness;
-  std::fclose(file);
-  const std::optional<FileIdentity> itself = IdentityOf(path);
-  std::string upper = probe;
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  sameness.ignoresCase = itself && IdentityOf(folder + "/" + upper) == itself;
-  sameness.ignoresTrailingDots = itself && IdentityOf(path + ".") == itself;
-  std::remove(path.c_str());
+  // A scratch file, so that a signal during the probe leaves nothing behind.
+  platform::WithScratchFile(folder, [&](const std::string& path) {
+    const std::optional<FileIdentity> itself = IdentityOf(path);
+    const std::string::size_type nameStart = path.size() - BaseNameOf(path).size();
+    std::string upper = path;
+    for (std::string::size_type i = nameStart; i < upper.size(); ++i) {
+      if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+    }
+    sameness.ignoresCase = itself && IdentityOf(upper) == itself;
+    sameness.ignoresTrailingDots = itself && IdentityOf(path + ".") == itself;
+  });
   return sameness;
 #endif
 }

@@ -64,11 +64,19 @@ ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write);
 // fit on the disk) fails the write.
 WriteFailure WriteAndClose(std::FILE* file, const Writer& write);
 
+#ifndef _WIN32
+// Runs `use` on the path of a fresh, empty hidden file in `directory`, named as every temporary
+// file is, then removes it; the signal handlers remove it too when a signal ends the process
+// first. False, without running `use`, when the file cannot be created.
+bool WithScratchFile(const std::string& directory,
+                     const std::function<void(const std::string& path)>& use);
+#endif
+
 // For a program, never a library: installs handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGALRM, SIGUSR1 and SIGUSR2 (on Windows, the console's events) that remove the temporary files being written and then end
-// the process by the same signal. A signal that was ignored when the program started stays
-// ignored. SIGXFSZ is ignored, so that a write past the file size limit fails (EFBIG) and is
-// cleaned up like any failed write.
+// SIGALRM, SIGUSR1 and SIGUSR2 (on Windows, the console's events) that remove the temporary
+// files being written and then end the process by the same signal. A signal that was ignored when
+// the program started stays ignored. SIGXFSZ is ignored, so that a write past the file size limit
+// fails (EFBIG) and is cleaned up like any failed write.
 void RemoveTemporariesOnSignals();
 
 // How many temporary files can be in flight at once: one per thread.

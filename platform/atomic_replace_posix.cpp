@@ -333,6 +333,23 @@ ReplaceResult ReplaceAtomically(const std::string& target, const Writer& write) 
   return finish({});
 }
 
+bool WithScratchFile(const std::string& directory,
+                     const std::function<void(const std::string& path)>& use) {
+  const int folder = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;
+  RegisteredTemporary registration;
+  std::string name;
+  const int fd = CreateTemporary(folder, "pallisk-probe", registration, name);
+  if (fd >= 0) {
+    close(fd);
+    use(directory + "/" + name);
+    unlinkat(folder, name.c_str(), 0);
+  }
+  registration.Release();
+  close(folder);
+  return fd >= 0;
+}
+
 void RemoveTemporariesOnSignals() {
   // A write past the file size limit (ulimit -f) then fails with EFBIG, and is reported and
   // cleaned up like a full disk, instead of ending the process with its temporary file.
