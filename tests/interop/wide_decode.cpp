@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "korvel/bmp/load_status.hpp"
-#include "korvel/ops/describe.hpp"
 #include "korvel/bmp/read_options.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/ops/describe.hpp"
 
 namespace {
 

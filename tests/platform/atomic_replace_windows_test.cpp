@@ -57,7 +57,7 @@ TEST(TemporaryPath, FitsWhereverTheTargetFits) {
     EXPECT_LE(name.size(), 255u);
     EXPECT_EQ(DirectoryOf(temporary), DirectoryOf(c.target));
     EXPECT_EQ(name.substr(name.size() - suffix.size()), suffix);
-    // The base is cut, never changed: what is left of it starts the original's.
+    // The base is cut, never changed: what is left of it is the start of the target's name.
     const std::string kept = name.substr(1, name.size() - 1 - suffix.size());
     EXPECT_EQ(BaseNameOf(c.target).compare(0, kept.size(), kept), 0);
     if (Units(c.target) <= kShortPathUnits) {

@@ -16,10 +16,10 @@
 
 #include "bmp/stream/wide/bit_field_rows.hpp"
 #include "korvel/bmp/load_status.hpp"
-#include "korvel/ops/describe.hpp"
 #include "korvel/bmp/read_options.hpp"
 #include "korvel/bmp/row_files.hpp"
 #include "korvel/image/bitmap_image.hpp"
+#include "korvel/ops/describe.hpp"
 #include "support/bmp_builder.hpp"
 #include "support/temp_dir.hpp"
 
