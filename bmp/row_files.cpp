@@ -94,6 +94,13 @@ struct BmpRowWriter::Impl {
   bmp_detail::RowWriter writer;
   bool open = false;
   std::int32_t rowsLeft = 0;
+
+  // Checks the format before anything is created, then opens the writer through
+  // openWriter(writer, format, error), which answers false with the failure's errno.
+  template <typename OpenWriter>
+  SaveResult Open(const OpenWriter& openWriter, std::int32_t bitDepth, std::int32_t width,
+                  std::int32_t height, const PixelBgra* palette, std::int32_t xPixelsPerMeter,
+                  std::int32_t yPixelsPerMeter);
 };
 
 BmpRowWriter::BmpRowWriter() : impl_(new Impl) {}
@@ -129,33 +136,49 @@ bool FormatFrom(std::int32_t bitDepth, std::int32_t width, std::int32_t height,
 
 }  // namespace
 
-SaveResult BmpRowWriter::Open(const char* path, std::int32_t bitDepth, std::int32_t width,
-                              std::int32_t height, const PixelBgra* palette,
-                              std::int32_t xPixelsPerMeter, std::int32_t yPixelsPerMeter) {
-  impl_.reset(new Impl);
+template <typename OpenWriter>
+SaveResult BmpRowWriter::Impl::Open(const OpenWriter& openWriter, std::int32_t bitDepth,
+                                    std::int32_t width, std::int32_t height,
+                                    const PixelBgra* palette, std::int32_t xPixelsPerMeter,
+                                    std::int32_t yPixelsPerMeter) {
   bmp_detail::RowFormat format;
   if (!FormatFrom(bitDepth, width, height, palette, xPixelsPerMeter, yPixelsPerMeter, format)) {
     return SaveResult{SaveStatus::kInvalidFormat, 0};
   }
-  if (!impl_->writer.Open(path, format)) return SaveResult{SaveStatus::kCannotOpen, errno};
-  impl_->open = true;
-  impl_->rowsLeft = height;
+  int error = 0;
+  if (!openWriter(writer, format, error)) return SaveResult{SaveStatus::kCannotOpen, error};
+  open = true;
+  rowsLeft = height;
   return SaveResult{};
+}
+
+SaveResult BmpRowWriter::Open(const char* path, std::int32_t bitDepth, std::int32_t width,
+                              std::int32_t height, const PixelBgra* palette,
+                              std::int32_t xPixelsPerMeter, std::int32_t yPixelsPerMeter) {
+  impl_.reset(new Impl);
+  return impl_->Open(
+      [&](bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format, int& error) {
+        if (writer.Open(path, format)) return true;
+        error = errno;
+        return false;
+      },
+      bitDepth, width, height, palette, xPixelsPerMeter, yPixelsPerMeter);
 }
 
 SaveResult BmpRowWriter::Open(std::FILE* file, std::int32_t bitDepth, std::int32_t width,
                               std::int32_t height, const PixelBgra* palette,
                               std::int32_t xPixelsPerMeter, std::int32_t yPixelsPerMeter) {
   impl_.reset(new Impl);
-  bmp_detail::RowFormat format;
-  if (!FormatFrom(bitDepth, width, height, palette, xPixelsPerMeter, yPixelsPerMeter, format)) {
-    return SaveResult{SaveStatus::kInvalidFormat, 0};
-  }
-  if (file == nullptr) return SaveResult{SaveStatus::kCannotOpen, EBADF};
-  impl_->writer.Open(file, format);
-  impl_->open = true;
-  impl_->rowsLeft = height;
-  return SaveResult{};
+  return impl_->Open(
+      [&](bmp_detail::RowWriter& writer, const bmp_detail::RowFormat& format, int& error) {
+        if (file == nullptr) {
+          error = EBADF;
+          return false;
+        }
+        writer.Open(file, format);
+        return true;
+      },
+      bitDepth, width, height, palette, xPixelsPerMeter, yPixelsPerMeter);
 }
 
 bool BmpRowWriter::WriteRow(const PixelBgra* row) {
