@@ -167,13 +167,7 @@ const std::uint8_t* RowReader::NextFileRows(std::int32_t most, std::int32_t* cou
 }
 
 bool RowReader::NextRow(PixelBgra* out) {
-  const std::uint8_t* bytes = NextFileRow();
-  if (bytes == nullptr) {
-    std::fill_n(out, Width(), kWhite);
-    return false;
-  }
-  decoder_->Decode(bytes, out);
-  return true;
+  return DecodeNextRow(*this, out);
 }
 
 }  // namespace korvel::bmp_detail

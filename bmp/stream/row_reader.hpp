@@ -10,6 +10,7 @@
 //   received (0 before any), so a partial row keeps the words that did arrive.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -104,5 +105,18 @@ class RowReader {
   bool ended_ = true;
   std::uint16_t lastWord_ = 0;  // 16 bits: the last whole word received
 };
+
+// NextRow of every row reader (the strict one and the wide one): the next stored row decoded
+// into out[0 .. Width() - 1], or white with alpha 0 and false for a row the data does not hold.
+template <typename Reader>
+bool DecodeNextRow(Reader& reader, PixelBgra* out) {
+  const std::uint8_t* bytes = reader.NextFileRow();
+  if (bytes == nullptr) {
+    std::fill_n(out, reader.Width(), kWhite);
+    return false;
+  }
+  reader.Decoder().Decode(bytes, out);
+  return true;
+}
 
 }  // namespace korvel::bmp_detail

@@ -212,14 +212,7 @@ const std::uint8_t* WideRowReader::NextFileRows(std::int32_t most, std::int32_t*
 }
 
 bool WideRowReader::NextRow(PixelBgra* out) {
-  if (!wide_) return strict_.NextRow(out);
-  const std::uint8_t* bytes = NextFileRow();
-  if (bytes == nullptr) {
-    std::fill_n(out, Width(), kWhite);
-    return false;
-  }
-  decoder_->Decode(bytes, out);
-  return true;
+  return DecodeNextRow(*this, out);
 }
 
 }  // namespace korvel::bmp_detail
