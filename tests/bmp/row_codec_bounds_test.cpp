@@ -17,52 +17,34 @@ namespace {
 
 using Codec = std::function<bool(BitmapImage&, std::uint8_t*, std::int64_t, std::int32_t)>;
 
+// One signature for the decoders (which take const bytes) and the encoders (const members).
+Codec Call(bool (BitmapImage::*decode)(const std::uint8_t*, std::int64_t, std::int32_t)) {
+  return [decode](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
+    return (i.*decode)(b, n, r);
+  };
+}
+Codec Call(bool (BitmapImage::*encode)(std::uint8_t*, std::int64_t, std::int32_t) const) {
+  return [encode](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
+    return (i.*encode)(b, n, r);
+  };
+}
+
 TEST(RowCodecBounds, ARowOutsideTheImageAnswersFalseAndChangesNothing) {
   const struct {
     const char* name;
     std::int32_t depth;
     Codec codec;
   } codecs[] = {
-      {"DecodeRow32", 32,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.DecodeRow32(b, n, r);
-       }},
-      {"DecodeRow24", 24,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.DecodeRow24(b, n, r);
-       }},
-      {"DecodeRow8", 8,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.DecodeRow8(b, n, r);
-       }},
-      {"DecodeRow4", 4,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.DecodeRow4(b, n, r);
-       }},
-      {"DecodeRow1", 1,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.DecodeRow1(b, n, r);
-       }},
-      {"EncodeRow32", 32,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.EncodeRow32(b, n, r);
-       }},
-      {"EncodeRow24", 24,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.EncodeRow24(b, n, r);
-       }},
-      {"EncodeRow8", 8,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.EncodeRow8(b, n, r);
-       }},
-      {"EncodeRow4", 4,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.EncodeRow4(b, n, r);
-       }},
-      {"EncodeRow1", 1,
-       [](BitmapImage& i, std::uint8_t* b, std::int64_t n, std::int32_t r) {
-         return i.EncodeRow1(b, n, r);
-       }},
+      {"DecodeRow32", 32, Call(&BitmapImage::DecodeRow32)},
+      {"DecodeRow24", 24, Call(&BitmapImage::DecodeRow24)},
+      {"DecodeRow8", 8, Call(&BitmapImage::DecodeRow8)},
+      {"DecodeRow4", 4, Call(&BitmapImage::DecodeRow4)},
+      {"DecodeRow1", 1, Call(&BitmapImage::DecodeRow1)},
+      {"EncodeRow32", 32, Call(&BitmapImage::EncodeRow32)},
+      {"EncodeRow24", 24, Call(&BitmapImage::EncodeRow24)},
+      {"EncodeRow8", 8, Call(&BitmapImage::EncodeRow8)},
+      {"EncodeRow4", 4, Call(&BitmapImage::EncodeRow4)},
+      {"EncodeRow1", 1, Call(&BitmapImage::EncodeRow1)},
   };
   constexpr std::int32_t kSide = 4;
   for (const auto& c : codecs) {
