@@ -48,7 +48,7 @@ const T* BelowOrSelf(const T* row, typename Itself<const T*>::Type below) {
 // pass left below it, white where that pass whitened it. Going up the column, this is what the
 // pixel below leaves to the one above: its brightness before and after the first pass.
 struct LastColumnBelow {
-  int original = 0;
+  int beforeFirstPass = 0;
   int afterFirstPass = 0;
 };
 
@@ -60,7 +60,7 @@ inline LastColumnBelow BottomOfLastColumn(int brightness) {
 // Whether a pixel of the last column ends white, in either pass; `below` then becomes what this
 // pixel leaves to the one above it.
 inline bool WhitensInLastColumn(int brightness, LastColumnBelow& below, std::int32_t threshold) {
-  const bool firstPass = Whitens(brightness, below.original, threshold);
+  const bool firstPass = Whitens(brightness, below.beforeFirstPass, threshold);
   const bool white = firstPass || Whitens(brightness, below.afterFirstPass, threshold);
   below = LastColumnBelow{brightness, firstPass ? kWhiteBrightness : brightness};
   return white;
